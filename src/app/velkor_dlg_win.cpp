@@ -16,6 +16,7 @@
 #include "controls/menu_library.h"
 #include "controls/msg_dlg_win.h"
 #include "controls/progress_dlg_win.h"
+#include "controls/skin_fonts_win.h"
 #include "controls/skin_shape_win.h"
 #include "device/apply.h"
 #include "device/device_change_win.h"
@@ -34,9 +35,8 @@ namespace {
 const wchar_t kClassName[] = L"VelkorMainWindow";
 constexpr UINT kSysCommandAbout = 0x0010;
 constexpr int kIconResource = 128;
-// The width of the menu strip pictures: the longest item of the profile and tray menus fits.
-constexpr int kProfileMenuWidth = 150;
-constexpr int kTrayMenuWidth = 150;
+// The window's own texts are in the dialog font's cell height, a size smaller than its buttons'.
+constexpr int kTextFontHeight = 14;
 // Single line, vertically centred, left aligned, no clipping, an ellipsis when too long.
 constexpr UINT kTextFormat = DT_END_ELLIPSIS | DT_NOCLIP | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
 // {A5DCBF10-6530-11D2-901F-00C04FB951ED}: USB devices.
@@ -51,29 +51,48 @@ void CopyField(wchar_t (&field)[N], const std::u16string& text) {
   field[n] = 0;
 }
 
-struct ButtonLook {
-  const char16_t* normal;
-  const char16_t* hover;
-  const char16_t* down;
-  RECT rect;
-};
-
 const char16_t kBackgroundPicture[] = u"main_nr.png";
 const char16_t kMaskPicture[] = u"main_mask.png";
 
-const ButtonLook kButtonLooks[] = {
-    {u"min_nr.png", u"min_ov.png", u"min_ov.png", {912, 29, 928, 44}},
-    {u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", {933, 29, 949, 44}},
-    {u"button_nr.png", u"button_nr.png", u"button_dn.png", {33, 49, 256, 74}},
-    {u"button_nr.png", u"button_nr.png", u"button_dn.png", {33, 82, 256, 107}},
-    {u"button_nr.png", u"button_nr.png", u"button_dn.png", {33, 115, 256, 140}},
-    {u"button_nr.png", u"button_nr.png", u"button_dn.png", {33, 184, 256, 209}},
-    {u"button_nr.png", u"button_nr.png", u"button_dn.png", {33, 541, 256, 566}},
-    {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png", {758, 581, 815, 611}},
-    {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png", {820, 581, 877, 611}},
-    {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png", {884, 581, 941, 611}},
+// The buttons' pictures, in the order of their identifiers.
+const CPngBtn::Pictures kButtonPictures[] = {
+    {u"min_nr.png", u"min_ov.png", u"min_ov.png"},
+    {u"exit_nr.png", u"exit_ov.png", u"exit_ov.png"},
+    {u"button_nr.png", u"button_nr.png", u"button_dn.png"},
+    {u"button_nr.png", u"button_nr.png", u"button_dn.png"},
+    {u"button_nr.png", u"button_nr.png", u"button_dn.png"},
+    {u"button_nr.png", u"button_nr.png", u"button_dn.png"},
+    {u"button_nr.png", u"button_nr.png", u"button_dn.png"},
+    {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png"},
+    {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png"},
+    {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png"},
 };
-static_assert(sizeof(kButtonLooks) / sizeof(kButtonLooks[0]) == kIdApply - kIdMinimise + 1, "one look a button");
+static_assert(sizeof(kButtonPictures) / sizeof(kButtonPictures[0]) == kIdApply - kIdMinimise + 1,
+              "pictures for every button");
+
+}  // namespace
+
+// Where things sit on the main window's picture, in 96-DPI pixels. The keyboard picture's
+// rectangle comes from cfg.ini (rcKB); the hint under it is placed from it here.
+namespace main_layout {
+// In the order of the buttons' identifiers.
+constexpr RECT kButtons[] = {
+    {912, 29, 928, 44},  {933, 29, 949, 44},  {33, 49, 256, 74},    {33, 82, 256, 107},   {33, 115, 256, 140},
+    {33, 184, 256, 209}, {33, 541, 256, 566}, {758, 581, 815, 611}, {820, 581, 877, 611}, {884, 581, 941, 611},
+};
+constexpr RECT kLightingPanel{19, 244, 19 + 242, 244 + 252};
+constexpr RECT kVersion{55, 600, 255, 620};
+// From the keyboard picture's lower left corner.
+constexpr RECT kHintBelowKeyboard{4, 5, 500, 25};
+// The width of the menu strip pictures: the longest item of the profile and tray menus fits.
+constexpr int kProfileMenuWidth = 150;
+constexpr int kTrayMenuWidth = 150;
+}  // namespace main_layout
+
+static_assert(sizeof(main_layout::kButtons) / sizeof(main_layout::kButtons[0]) == kIdApply - kIdMinimise + 1,
+              "a place for every button");
+
+namespace {
 
 std::u16string ButtonCaption(UINT id) {
   switch (id) {
@@ -119,7 +138,7 @@ void CVelkorDlg::Run() {
 std::vector<std::u16string> CVelkorDlg::StartupPictures() {
   // The mask is read for the shape alone, in a form of its own (PrepareStartupShape).
   std::vector<std::u16string> names = {kBackgroundPicture};
-  for (const ButtonLook& look : kButtonLooks) names.insert(names.end(), {look.normal, look.hover, look.down});
+  for (const CPngBtn::Pictures& look : kButtonPictures) names.insert(names.end(), {look.normal, look.hover, look.down});
   names.push_back(CKBColorDlg::kKeysPicture);
   const std::vector<std::u16string> panel = CLedDlg::Pictures();
   names.insert(names.end(), panel.begin(), panel.end());
@@ -175,8 +194,7 @@ bool CVelkorDlg::BuildSkin() {
   ApplyShape();
   PlaceWindow();
   SetWindowTextW(hwnd(), Wide(g_Texts.tc_title).c_str());
-  m_font.Reset(CreateFontW(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
+  m_font = ui::SkinFont(kTextFontHeight);
   m_version = Wide(g_Texts.tc_version);
   m_hint = Wide(g_Texts.tc_msg23);
   CreateButtons();
@@ -202,11 +220,27 @@ void CVelkorDlg::PlaceWindow() {
 }
 
 void CVelkorDlg::CreateButtons() {
+  const std::function<void()> clicks[kButtons] = {
+      [this] { ::ShowWindow(hwnd(), SW_MINIMIZE); },
+      [this] { m_presenter.OnCancel(); },
+      [this] { m_presenter.OnProfileButton(0); },
+      [this] { m_presenter.OnProfileButton(1); },
+      [this] { m_presenter.OnProfileButton(2); },
+      [this] { m_presenter.OnMacros(); },
+      [this] { m_presenter.OnRestore(); },
+      [this] { m_presenter.OnApply(true); },
+      [this] { m_presenter.OnCancel(); },
+      [this] { m_presenter.OnApply(false); },
+  };
   for (int i = 0; i < kButtons; ++i) {
-    const ButtonLook& look = kButtonLooks[i];
-    const UINT id = kIdMinimise + static_cast<UINT>(i);
-    m_buttons[i].CreatePngBtn(hwnd(), &m_background, look.normal, look.hover, look.down, &look.rect, false,
-                              ButtonCaption(id), g_Settings.BtnTips != 0, look.rect.left, look.rect.top, id);
+    const RECT& place = main_layout::kButtons[i];
+    CPngBtn::CreateArgs args = CPngBtn::CreateArgs::On(hwnd(), &m_background, kButtonPictures[i],
+                                                       {place.left, place.top}, kIdMinimise + static_cast<UINT>(i));
+    args.size = {place.right - place.left, place.bottom - place.top};
+    args.caption = ButtonCaption(args.controlId);
+    args.tooltips = g_Settings.BtnTips != 0;
+    args.onClick = clicks[i];
+    m_buttons[i].CreatePngBtn(args);
   }
 }
 
@@ -228,7 +262,7 @@ void CVelkorDlg::CreateKeyboardView() {
 }
 
 void CVelkorDlg::CreateLightingPanel() {
-  if (!m_lighting.Create(hwnd(), RECT{19, 244, 19 + 242, 244 + 252}, m_background)) return;
+  if (!m_lighting.Create(hwnd(), main_layout::kLightingPanel, m_background)) return;
   m_lighting.SetKeyboardView(&m_keyboardLink);
   m_lighting.SetMenuOwner(this);
 }
@@ -317,39 +351,28 @@ void CVelkorDlg::OnPaint() {
 }
 
 void CVelkorDlg::DrawTexts(HDC dc) {
-  ui::Selected font(dc, m_font.get());
+  ui::Selected font(dc, m_font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, static_cast<COLORREF>(g_Settings.Txt_clr));
-  RECT version{55, 600, 255, 620};
+  RECT version = main_layout::kVersion;
   DrawTextW(dc, m_version.c_str(), -1, &version, kTextFormat);
   const RECT32& kb = g_Settings.rcKB;
-  RECT hint{kb.left + 4, kb.bottom + 5, kb.left + 500, kb.bottom + 25};
+  const RECT& below = main_layout::kHintBelowKeyboard;
+  RECT hint{kb.left + below.left, kb.bottom + below.top, kb.left + below.right, kb.bottom + below.bottom};
   DrawTextW(dc, m_hint.c_str(), -1, &hint, kTextFormat);
 }
 
 void CVelkorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  // Tray menu items carry no window; buttons are found by their window, not by the identifier
-  // alone, since any process can post a command.
+  // Tray menu items carry no window; buttons are found by their window and its identifier, not
+  // by the identifier alone, since any process can post a command.
   if (!lParam) {
     if (id == ID_TRAY_OPEN) m_presenter.Open();
     if (id == ID_TRAY_EXIT) PostClose();
     return;
   }
-  if (id < kIdMinimise || id > kIdApply || reinterpret_cast<HWND>(lParam) != m_buttons[id - kIdMinimise].hwnd())
-    return;
-  switch (id) {
-    case kIdMinimise: ::ShowWindow(hwnd(), SW_MINIMIZE); break;
-    case kIdClose: case kIdCancel: m_presenter.OnCancel(); break;
-    case kIdProfile1: case kIdProfile2: case kIdProfile3:
-      m_presenter.OnProfileButton(static_cast<int>(id - kIdProfile1));
-      break;
-    case kIdMacros: m_presenter.OnMacros(); break;
-    case kIdRestore: m_presenter.OnRestore(); break;
-    case kIdOk: m_presenter.OnApply(true); break;
-    case kIdApply: m_presenter.OnApply(false); break;
-    default: break;
-  }
+  const HWND from = reinterpret_cast<HWND>(lParam);
+  if (static_cast<UINT>(GetDlgCtrlID(from)) == id) RunClickOf(from);
 }
 
 void CVelkorDlg::OnTrayNotify(LPARAM lParam) {
@@ -386,8 +409,8 @@ void CVelkorDlg::OpenProfileMenu(int button, POINT at) {
   const controls::ScreenPoint origin =
       controls::PlaceComboMenu(RECT32{at.x, at.y, at.x, at.y}, count, GetSystemMetrics(SM_CYSCREEN));
   // The panel owns the menu: export and import are the panel's commands.
-  if (!controls::OpenSkinnedMenu(m_lighting.hwnd(), origin.x, origin.y, kProfileMenuWidth, kProfileMenuNumber,
-                                 items.data(), count)) {
+  if (!controls::OpenSkinnedMenu(m_lighting.hwnd(), origin.x, origin.y, main_layout::kProfileMenuWidth,
+                                 kProfileMenuNumber, items.data(), count)) {
     m_presenter.OnProfileMenuClosed();
     return;
   }
@@ -425,7 +448,8 @@ void CVelkorDlg::ShowTrayMenu() {
   // screen, as for a task bar at the foot.
   const controls::ScreenPoint origin = controls::PlaceMenu(
       RECT32{at.x, at.y, at.x, at.y}, controls::SkinnedMenuHeight(items.data(), count), GetSystemMetrics(SM_CYSCREEN));
-  controls::OpenSkinnedMenu(hwnd(), origin.x, origin.y, kTrayMenuWidth, kTrayMenuNumber, items.data(), count);
+  controls::OpenSkinnedMenu(hwnd(), origin.x, origin.y, main_layout::kTrayMenuWidth, kTrayMenuNumber, items.data(),
+                            count);
 }
 
 // ---------------------------------------------------------------------------------------------

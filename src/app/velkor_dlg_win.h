@@ -128,7 +128,7 @@ class CVelkorDlg : public ui::WindowBase, private MainView, private LedPanelMenu
   ui::SkinImage m_background;
   HICON m_icon = nullptr;
   bool m_ownIcon = false;
-  ui::Font m_font;
+  HFONT m_font = nullptr;
   ui::OffscreenBuffer m_buffer;
   CPngBtn m_buttons[kButtons];
   CKBColorDlg m_keyboard;

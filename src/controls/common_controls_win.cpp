@@ -30,4 +30,46 @@ HWND CreateTooltipWindow(HWND owner) {
                          GetModuleHandleW(nullptr), nullptr);
 }
 
+bool ToolTip::Create(HWND control) {
+  Forget();
+  m_tip = CreateTooltipWindow(control);
+  if (!m_tip) return false;
+  m_control = control;
+  TOOLINFOW tool = {};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = control;
+  tool.uId = 1;
+  GetClientRect(control, &tool.rect);
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  Activate(false);
+  return true;
+}
+
+void ToolTip::Forget() {
+  if (m_tip && IsWindow(m_tip)) DestroyWindow(m_tip);
+  m_tip = nullptr;
+  m_control = nullptr;
+}
+
+void ToolTip::SetText(const std::u16string& text) {
+  if (!m_tip) return;
+  std::wstring wide(text.begin(), text.end());
+  TOOLINFOW tool = {};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = m_control;
+  tool.uId = 1;
+  tool.lpszText = &wide[0];
+  SendMessageW(m_tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void ToolTip::Activate(bool on) {
+  if (m_tip) SendMessageW(m_tip, TTM_ACTIVATE, on ? TRUE : FALSE, 0);
+}
+
+void ToolTip::Pop() {
+  if (m_tip) SendMessageW(m_tip, TTM_POP, 0, 0);
+}
+
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "config/text_table.h"
+#include "controls/skin_fonts_win.h"
 #include "log/log.h"
 
 namespace {
@@ -18,10 +19,7 @@ std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin()
 
 RECT ToRect(const RECT32& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-HFONT MakeFont(int height, int weight) {
-  return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg");
-}
+constexpr int kTitleFontHeight = -16;
 
 }  // namespace
 
@@ -60,8 +58,8 @@ bool CMsgDlg::Build(HWND owner) {
   const RECT32 ownerArea{ownerRect.left, ownerRect.top, ownerRect.right, ownerRect.bottom};
   const ui::MsgPoint at = ui::CentreOver(overOwner ? &ownerArea : nullptr, screen, width, height);
 
-  m_textFont.Reset(MakeFont(14, FW_NORMAL));
-  m_titleFont.Reset(MakeFont(16, FW_SEMIBOLD));
+  m_textFont = ui::SkinFont();
+  m_titleFont = ui::SkinFont(kTitleFontHeight, FW_SEMIBOLD);
   m_fieldBrush.Reset(CreateSolidBrush(kFieldColour));
 
   // The window text is the title, or the message when there is none, so the box can be found by
@@ -79,7 +77,7 @@ bool CMsgDlg::Build(HWND owner) {
   // The message is measured once, not on every paint.
   if (HDC dc = GetDC(hwnd())) {
     RECT measured = ToRect(m_layout.messageRect);
-    ui::Selected font(dc, m_textFont.get());
+    ui::Selected font(dc, m_textFont);
     std::wstring text = Wide(m_model.message);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, kMessageFormat | DT_CALCRECT);
     ui::MsgBoxModel::CentreBody(m_layout, measured.bottom - measured.top);
@@ -89,18 +87,27 @@ bool CMsgDlg::Build(HWND owner) {
 }
 
 void CMsgDlg::CreateButtons(const ui::MsgBoxLayout& layout) {
-  const bool tips = false;
-  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false, u"",
-                      tips, layout.exit.x, layout.exit.y, kIdExit);
-  m_ok.CreatePngBtn(hwnd(), &m_background, u"btn_nr.png", u"btn_ov.png", u"btn_ov.png", nullptr, false,
-                    g_Texts.tc_ok, tips, layout.ok.x, layout.ok.y, kIdOk);
+  CPngBtn::CreateArgs exit = CPngBtn::CreateArgs::On(
+      hwnd(), &m_background, {u"exit_nr.png", u"exit_ov.png", u"exit_ov.png"}, {layout.exit.x, layout.exit.y}, kIdExit);
+  exit.onClick = [this] { EndModal(ui::kMsgCancel); };
+  m_exit.CreatePngBtn(exit);
+
+  CPngBtn::CreateArgs ok = exit;
+  ok.pictures = {u"btn_nr.png", u"btn_ov.png", u"btn_ov.png"};
+  ok.at = {layout.ok.x, layout.ok.y};
+  ok.controlId = kIdOk;
+  ok.caption = g_Texts.tc_ok;
+  ok.onClick = [this] { OnOk(); };
+  m_ok.CreatePngBtn(ok);
   m_ok.SetPushOffset(true);
-  m_ok.SetFont(m_textFont.get());
   if (layout.cancelShown) {
-    m_cancel.CreatePngBtn(hwnd(), &m_background, u"btn_nr.png", u"btn_ov.png", u"btn_ov.png", nullptr, false,
-                          g_Texts.tc_cancel, tips, layout.cancel.x, layout.cancel.y, kIdCancel);
+    CPngBtn::CreateArgs cancel = ok;
+    cancel.at = {layout.cancel.x, layout.cancel.y};
+    cancel.controlId = kIdCancel;
+    cancel.caption = g_Texts.tc_cancel;
+    cancel.onClick = [this] { EndModal(ui::kMsgCancel); };
+    m_cancel.CreatePngBtn(cancel);
     m_cancel.SetPushOffset(true);
-    m_cancel.SetFont(m_textFont.get());
   }
 }
 
@@ -114,7 +121,7 @@ void CMsgDlg::CreateField(const ui::MsgBoxLayout& layout) {
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdField)), GetModuleHandleW(nullptr),
                             nullptr);
   if (!m_field) return;
-  SendMessageW(m_field, WM_SETFONT, reinterpret_cast<WPARAM>(m_textFont.get()), FALSE);
+  SendMessageW(m_field, WM_SETFONT, reinterpret_cast<WPARAM>(m_textFont), FALSE);
   if (layout.edit == ui::MsgEdit::Capture) ShowCapture();
 }
 
@@ -127,14 +134,14 @@ void CMsgDlg::Draw(HDC dc) {
   if (!m_icon.empty()) m_icon.Draw(dc, m_layout.iconRect.left, m_layout.iconRect.top);
   SetBkMode(dc, TRANSPARENT);
   {
-    ui::Selected font(dc, m_titleFont.get());
+    ui::Selected font(dc, m_titleFont);
     SetTextColor(dc, kTitleColour);
     const std::u16string& title = m_model.title.empty() ? g_Texts.tc_title : m_model.title;
     std::wstring text = Wide(title);
     RECT r = ToRect(m_layout.titleRect);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
-  ui::Selected font(dc, m_textFont.get());
+  ui::Selected font(dc, m_textFont);
   SetTextColor(dc, kMessageColour);
   std::wstring text = Wide(m_model.message);
   RECT r = ToRect(m_layout.messageRect);
@@ -155,12 +162,6 @@ void CMsgDlg::OnOk() {
     typed.assign(wide.begin(), wide.end());
   }
   EndModal(m_model.AcceptOk(typed));
-}
-
-void CMsgDlg::OnCommand(HWND from) {
-  if (!from) return;
-  if (from == m_ok.hwnd()) OnOk();
-  else if (from == m_cancel.hwnd() || from == m_exit.hwnd()) EndModal(ui::kMsgCancel);
 }
 
 void CMsgDlg::Act(ui::MsgKeyAction action) {
@@ -194,7 +195,7 @@ LRESULT CMsgDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_PRINTCLIENT: Draw(reinterpret_cast<HDC>(wParam)); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_COMMAND: OnCommand(reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_COMMAND: RunClickOf(reinterpret_cast<HWND>(lParam)); return 0;
     case WM_CLOSE: EndModal(ui::kMsgCancel); return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: return OnFieldColour(reinterpret_cast<HDC>(wParam));

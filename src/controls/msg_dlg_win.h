@@ -46,7 +46,6 @@ class CMsgDlg : public ui::WindowBase {
   void CreateField(const ui::MsgBoxLayout& layout);
   void OnPaint();
   void Draw(HDC dc);
-  void OnCommand(HWND from);
   void OnOk();
   LRESULT OnFieldColour(HDC dc);
   void Act(ui::MsgKeyAction action);
@@ -56,8 +55,8 @@ class CMsgDlg : public ui::WindowBase {
   ui::MsgBoxLayout m_layout;
   ui::SkinImage m_background;
   ui::SkinImage m_icon;
-  ui::Font m_textFont;
-  ui::Font m_titleFont;
+  HFONT m_textFont = nullptr;
+  HFONT m_titleFont = nullptr;
   ui::Brush m_fieldBrush;
   ui::OffscreenBuffer m_buffer;
   CPngBtn m_exit;

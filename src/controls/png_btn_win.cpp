@@ -4,7 +4,7 @@
 #include <windowsx.h>
 
 #include "config/settings.h"
-#include "controls/common_controls_win.h"
+#include "controls/skin_fonts_win.h"
 #include "log/log.h"
 
 namespace {
@@ -24,28 +24,21 @@ void LoadState(ui::SkinImage& image, const char16_t* name) {
 
 }  // namespace
 
-CPngBtn::~CPngBtn() { DestroyTooltip(); }
+// The tip goes with the button's top-level window; WM_DESTROY forgets it (ui::ToolTip).
+CPngBtn::~CPngBtn() = default;
 
-// The tool tip is a top-level window of its own, owned by the button's top-level window: it goes
-// with that window (before the button does), but not with the button alone. Once the button's
-// window is gone the handle is forgotten either way, since the system may give it to another
-// window.
-void CPngBtn::DestroyTooltip() {
-  if (m_tooltip && IsWindow(m_tooltip)) DestroyWindow(m_tooltip);
-  m_tooltip = nullptr;
-}
-
-bool CPngBtn::CreatePngBtn(HWND parent, const ui::SkinImage* parentBackground, const char16_t* normal,
-                           const char16_t* hover, const char16_t* down, const RECT* rect, bool checkBox,
-                           const std::u16string& caption, bool tooltip, int x, int y, UINT controlId) {
-  if (!Named(normal) || !Named(hover) || !Named(down) || hwnd()) return false;
-  LoadState(m_normal, normal);
-  LoadState(m_hover, hover);
-  LoadState(m_down, down);
+bool CPngBtn::CreatePngBtn(const CreateArgs& args) {
+  const Pictures& pictures = args.pictures;
+  if (!Named(pictures.normal) || !Named(pictures.hover) || !Named(pictures.down) || hwnd()) return false;
+  LoadState(m_normal, pictures.normal);
+  LoadState(m_hover, pictures.hover);
+  LoadState(m_down, pictures.down);
   m_disabled.CropFrom(m_normal, RECT{0, 0, m_normal.width(), m_normal.height()});
-  const int width = rect ? rect->right - rect->left : m_normal.width();
-  const int height = rect ? rect->bottom - rect->top : m_normal.height();
+  const int x = args.at.x, y = args.at.y;
+  const int width = args.size.cx > 0 ? args.size.cx : m_normal.width();
+  const int height = args.size.cy > 0 ? args.size.cy : m_normal.height();
 
+  const ui::SkinImage* parentBackground = args.parentBackground;
   if (parentBackground && !parentBackground->empty()) {
     // Only the part of the button that lies on the picture can take its background from it.
     RECT part{x > 0 ? x : 0, y > 0 ? y : 0, x + width, y + height};
@@ -54,19 +47,16 @@ bool CPngBtn::CreatePngBtn(HWND parent, const ui::SkinImage* parentBackground, c
     if (m_background.CropFrom(*parentBackground, part)) m_backgroundAt = POINT{part.left - x, part.top - y};
   }
 
-  m_model.checkBox = checkBox;
-  m_model.caption = caption;
+  m_model.checkBox = args.checkBox;
+  m_model.caption = args.caption;
   m_model.colors = {g_Settings.Btn_txt_clr_nr, g_Settings.Btn_txt_clr_ov, g_Settings.Btn_txt_clr_dn};
-  m_tooltipsOn = tooltip;
-  m_ownFont.Reset(CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
-  m_font = m_ownFont.get();
+  m_tooltipsOn = args.tooltips;
+  m_font = ui::SkinFont();
+  OnClick(args.onClick);
 
   // The window text carries the caption so that tests and assistive tools can find the button.
-  if (!Create(kPngBtnClass, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, RECT{x, y, x + width, y + height}, parent,
-              Wide(caption).c_str(), controlId))
-    return false;
-  return true;
+  return Create(kPngBtnClass, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, RECT{x, y, x + width, y + height},
+                args.parent, Wide(args.caption).c_str(), args.controlId);
 }
 
 void CPngBtn::SetImages(const RECT& part, const ui::SkinImage* normal, const ui::SkinImage* hover,
@@ -120,7 +110,7 @@ void CPngBtn::SetTextColors(COLORREF normal, COLORREF hover, COLORREF down) {
 }
 
 void CPngBtn::SetFont(HFONT font) {
-  m_font = font ? font : m_ownFont.get();
+  m_font = font ? font : ui::SkinFont();
   Repaint();
 }
 
@@ -133,39 +123,25 @@ void CPngBtn::SetTooltip(const std::u16string& text) {
   if (!m_tooltipsOn || !hwnd()) return;
   if (text.empty()) {
     // No text, no tip; the tool tip window stays for the next text.
-    if (m_tooltip) SendMessageW(m_tooltip, TTM_ACTIVATE, FALSE, 0);
+    m_tooltip.Activate(false);
     return;
   }
   if (!m_tooltip) {
-    m_tooltip = ui::CreateTooltipWindow(hwnd());
-    if (!m_tooltip) return;
+    if (!m_tooltip.Create(hwnd())) return;
     // The skin's dark look and the button's own font; the system's pale tip would stand out, and
     // measured in its own font it cut the text short.
-    SendMessageW(m_tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-    SendMessageW(m_tooltip, TTM_SETTIPBKCOLOR, kTipBackground, 0);
-    SendMessageW(m_tooltip, TTM_SETTIPTEXTCOLOR, static_cast<COLORREF>(g_Settings.Txt_clr), 0);
+    const HWND tip = m_tooltip.hwnd();
+    SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    SendMessageW(tip, TTM_SETTIPBKCOLOR, kTipBackground, 0);
+    SendMessageW(tip, TTM_SETTIPTEXTCOLOR, static_cast<COLORREF>(g_Settings.Txt_clr), 0);
     RECT margin{kTipMargin, kTipMargin / 2, kTipMargin, kTipMargin / 2};
-    SendMessageW(m_tooltip, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margin));
+    SendMessageW(tip, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margin));
   }
-  std::wstring wide = Wide(text);
-  TOOLINFOW tool = {};
-  tool.cbSize = sizeof tool;
-  // The tool tip watches the button's mouse messages itself, whichever loop dispatches them.
-  tool.uFlags = TTF_SUBCLASS;
-  tool.hwnd = hwnd();
-  tool.uId = 1;
-  GetClientRect(hwnd(), &tool.rect);
-  tool.lpszText = &wide[0];
-  if (SendMessageW(m_tooltip, TTM_GETTOOLCOUNT, 0, 0) == 0)
-    SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  else
-    SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(m_tooltip, TTM_ACTIVATE, TRUE, 0);
+  m_tooltip.SetText(text);
+  m_tooltip.Activate(true);
 }
 
-void CPngBtn::HideTooltip() {
-  if (m_tooltip) SendMessageW(m_tooltip, TTM_POP, 0, 0);
-}
+void CPngBtn::HideTooltip() { m_tooltip.Pop(); }
 
 void CPngBtn::Repaint() {
   if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
@@ -261,7 +237,7 @@ void CPngBtn::OnButtonUp(LPARAM lParam) {
 LRESULT CPngBtn::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT: OnPaint(); return 0;
-    case WM_DESTROY: DestroyTooltip(); return Default(msg, wParam, lParam);
+    case WM_DESTROY: m_tooltip.Forget(); return Default(msg, wParam, lParam);
     case WM_PRINTCLIENT: OnPrintClient(reinterpret_cast<HDC>(wParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE: OnMouseMove(lParam); return 0;

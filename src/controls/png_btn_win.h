@@ -1,12 +1,15 @@
 // The skinned button: push button, check box or radio button drawn from skin pictures over the
 // part of its parent's background it covers. A click reaches the parent as WM_COMMAND with
-// BN_CLICKED, the control identifier and the button's window, like any system button.
+// BN_CLICKED, the control identifier and the button's window, like any system button; the parent
+// hands it to the click handler the button was given (ui::WindowBase::RunClickOf).
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
+#include "controls/common_controls_win.h"
 #include "controls/gdi_win.h"
 #include "controls/png_btn_model.h"
 #include "controls/skin_image_win.h"
@@ -17,14 +20,45 @@ class CPngBtn : public ui::WindowBase {
   CPngBtn() = default;
   ~CPngBtn() override;
 
-  // Loads the three state pictures from the skin folder and creates the button as a visible
-  // child of `parent` at (x, y): the normal picture's size, or `rect`'s size when given. Its
-  // background is the part of `parentBackground` (may be null) under the button. Text colours
-  // come from the settings; `tooltip` is the tool-tip switch (the BtnTips setting). False, with
-  // nothing created, when a name is missing or the window cannot be made.
-  bool CreatePngBtn(HWND parent, const ui::SkinImage* parentBackground, const char16_t* normal,
-                    const char16_t* hover, const char16_t* down, const RECT* rect, bool checkBox,
-                    const std::u16string& caption, bool tooltip, int x, int y, UINT controlId = 0);
+  // The three state pictures, by their names in the skin folder.
+  struct Pictures {
+    const char16_t* normal = nullptr;
+    const char16_t* hover = nullptr;
+    const char16_t* down = nullptr;
+  };
+  // What a button is made with; a call site sets what differs from the defaults by name.
+  struct CreateArgs {
+    HWND parent = nullptr;
+    // The parent's picture: the button's background is the part of it under the button.
+    const ui::SkinImage* parentBackground = nullptr;
+    Pictures pictures;
+    POINT at{0, 0};
+    // Zero: the normal picture's size.
+    SIZE size{0, 0};
+    UINT controlId = 0;
+    bool checkBox = false;
+    std::u16string caption;
+    // The tool-tip switch (the BtnTips setting): off, SetTooltip does nothing.
+    bool tooltips = false;
+    std::function<void()> onClick;
+
+    // Where most buttons start: these pictures at `at` on `parent`, over its picture.
+    static CreateArgs On(HWND parent, const ui::SkinImage* parentBackground, const Pictures& pictures, POINT at,
+                         UINT controlId = 0) {
+      CreateArgs args;
+      args.parent = parent;
+      args.parentBackground = parentBackground;
+      args.pictures = pictures;
+      args.at = at;
+      args.controlId = controlId;
+      return args;
+    }
+  };
+
+  // Loads the pictures and creates the button as a visible child of the parent. Text colours
+  // come from the settings. False, with nothing created, when a name is missing or the window
+  // cannot be made.
+  bool CreatePngBtn(const CreateArgs& args);
 
   // Every state picture becomes the part `part` of the given sources (null leaves that state
   // without a picture).
@@ -44,7 +78,7 @@ class CPngBtn : public ui::WindowBase {
                   UINT format = 0);
   const std::u16string& Caption() const { return m_model.caption; }
   void SetTextColors(COLORREF normal, COLORREF hover, COLORREF down);
-  // A font owned by the caller, used instead of the button's own.
+  // A font the caller keeps alive, used instead of the skin's dialog font (null goes back to it).
   void SetFont(HFONT font);
   // The button takes the region and draws only inside it.
   void SetClipRegion(HRGN region);
@@ -61,7 +95,6 @@ class CPngBtn : public ui::WindowBase {
 
  private:
   void OnPaint();
-  void DestroyTooltip();
   // Draws into a context the caller gives (the system's or a test's capture of the window).
   void OnPrintClient(HDC dc);
   void Draw(HDC dc, const RECT& client);
@@ -84,10 +117,9 @@ class CPngBtn : public ui::WindowBase {
   // may stick out of the picture).
   ui::SkinImage m_background;
   POINT m_backgroundAt{0, 0};
-  ui::Font m_ownFont;
   HFONT m_font = nullptr;
   ui::Region m_clip;
   ui::OffscreenBuffer m_buffer;
-  HWND m_tooltip = nullptr;
+  ui::ToolTip m_tooltip;
   bool m_tooltipsOn = false;
 };

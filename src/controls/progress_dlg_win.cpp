@@ -1,6 +1,7 @@
 #include "controls/progress_dlg_win.h"
 
 #include "config/text_table.h"
+#include "controls/skin_fonts_win.h"
 #include "device/apply.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -10,9 +11,19 @@ namespace {
 
 const wchar_t kProgressClass[] = L"VelkorProgressDlg";
 constexpr UINT kIdExit = 100;
+
+}  // namespace
+
+// Where things sit on the progress pictures, in 96-DPI pixels.
+namespace progress_layout {
+constexpr int kExitFromRight = 36, kExitTop = 10;
+constexpr RECT kCaption{15, 12, 455, 32};
+constexpr RECT kBar{45, 101, 486, 123};
 // When the background picture is missing the dialog still shows (and can be closed) at this size.
-constexpr int kFallbackWidth = 500;
-constexpr int kFallbackHeight = 140;
+constexpr int kFallbackWidth = 500, kFallbackHeight = 140;
+}  // namespace progress_layout
+
+namespace {
 
 std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -52,6 +63,7 @@ bool CProgressDlg::CreateDlg(HWND owner) {
   if (hwnd()) return true;
   if (!m_background.LoadSkin(m_backgroundName)) LogPrint(u"CProgressDlg: %s not loaded", m_backgroundName.c_str());
   m_fill.LoadSkin(m_fillName);
+  using namespace progress_layout;
   const int width = m_background.empty() ? kFallbackWidth : m_background.width();
   const int height = m_background.empty() ? kFallbackHeight : m_background.height();
 
@@ -61,13 +73,15 @@ bool CProgressDlg::CreateDlg(HWND owner) {
   const int x = area.left + (area.right - area.left - width) / 2;
   const int y = area.top + (area.bottom - area.top - height) / 2;
 
-  m_font.Reset(CreateFontW(-14, 0, 0, 0, FW_LIGHT, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
+  m_font = ui::SkinFont(ui::kDialogFontHeight, FW_LIGHT);
   if (!Create(kProgressClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, RECT{x, y, x + width, y + height}, owner,
               Wide(kProgressDlgTitle).c_str()))
     return false;
-  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false, u"",
-                      false, width - 36, 10, kIdExit);
+  CPngBtn::CreateArgs exit =
+      CPngBtn::CreateArgs::On(hwnd(), &m_background, {u"exit_nr.png", u"exit_ov.png", u"exit_ov.png"},
+                              {width - kExitFromRight, kExitTop}, kIdExit);
+  exit.onClick = [this] { OnClose(); };
+  m_exit.CreatePngBtn(exit);
   return true;
 }
 
@@ -84,7 +98,7 @@ void CProgressDlg::Draw(HDC dc, const RECT& client) {
   if (right > m_fill.width()) right = m_fill.width();
   if (right > 0) m_fill.Draw(dc, RECT{0, 0, right, m_fill.height()}, RECT{0, 0, right, m_fill.height()});
   if (!m_caption.empty()) {
-    ui::Selected font(dc, m_font.get());
+    ui::Selected font(dc, m_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     std::wstring text = Wide(m_caption);
@@ -125,9 +139,7 @@ LRESULT CProgressDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: OnClose(); return 0;
-    case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == m_exit.hwnd() && m_exit.hwnd()) OnClose();
-      return 0;
+    case WM_COMMAND: RunClickOf(reinterpret_cast<HWND>(lParam)); return 0;
     case WM_LBUTTONDOWN: ui::DragByBackground(hwnd(), lParam); return 0;
     default: return Default(msg, wParam, lParam);
   }
@@ -136,8 +148,8 @@ LRESULT CProgressDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void RunApplyProgress(HWND owner, const std::function<void()>& start) {
   CProgressDlg dlg;
   dlg.SetImages(u"progress_nr.png", u"progress_ov.png");
-  dlg.SetCaption(g_Texts.tc_msg12, RECT{15, 12, 455, 32});
-  dlg.SetBarBounds(RECT{45, 101, 486, 123});
+  dlg.SetCaption(g_Texts.tc_msg12, progress_layout::kCaption);
+  dlg.SetBarBounds(progress_layout::kBar);
   dlg.SetRange(0, 100);
   dlg.SetPos(0);
   const bool shown = dlg.CreateDlg(owner);

@@ -57,7 +57,7 @@ class CProgressDlg : public ui::WindowBase {
   int m_barLeft = 0;
   int m_barRight = 0;
   bool m_debug = false;
-  ui::Font m_font;
+  HFONT m_font = nullptr;
   ui::OffscreenBuffer m_buffer;
   CPngBtn m_exit;
 };

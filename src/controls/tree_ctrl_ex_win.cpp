@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "controls/common_controls_win.h"
+#include "controls/skin_fonts_win.h"
 
 namespace {
 
@@ -28,10 +28,8 @@ class SkinItemImage : public ItemImage {
   ui::SkinImage image;
 };
 
-HFONT MakeTreeFont() {
-  return CreateFontW(-15, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg");
-}
+constexpr int kRowFontHeight = -15;
+constexpr int kRowFontWeight = 600;
 
 COLORREF Opaque(uint32_t argb) {
   return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
@@ -52,7 +50,6 @@ CTreeCtrlEx::CTreeCtrlEx() {
 
 CTreeCtrlEx::~CTreeCtrlEx() {
   m_model.SetChangedCallback(nullptr);
-  if (m_tooltip) DestroyWindow(m_tooltip);
   Destroy();
 }
 
@@ -65,8 +62,7 @@ bool CTreeCtrlEx::CreateSkinned(HWND parent, UINT controlId, const ui::SkinImage
   // A picture without width counts as none.
   if (!openImage || !m_open.LoadSkin(openImage)) m_open.Reset();
   if (!closedImage || !m_closed.LoadSkin(closedImage)) m_closed.Reset();
-  m_selectedFont.Reset(MakeTreeFont());
-  m_normalFont.Reset(MakeTreeFont());
+  m_font = ui::SkinFont(kRowFontHeight, kRowFontWeight);
   SetColours(m_backgroundFill, m_selectedFill, m_selectedText, m_normalText, m_frame);
   // No system scroll bar: its light face would stand out on the dark skin.
   if (!Create(kTreeClass, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, rect, parent, L"",
@@ -98,18 +94,7 @@ void CTreeCtrlEx::SetColours(uint32_t backgroundFill, uint32_t selectedFill, COL
 }
 
 void CTreeCtrlEx::CreateTooltip() {
-  m_tooltip = ui::CreateTooltipWindow(hwnd());
-  if (!m_tooltip) return;
-  TOOLINFOW tool = {};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_SUBCLASS;
-  tool.hwnd = hwnd();
-  tool.uId = 1;
-  GetClientRect(hwnd(), &tool.rect);
-  tool.lpszText = const_cast<wchar_t*>(L"");
-  SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(m_tooltip, TTM_SETDELAYTIME, TTDT_AUTOMATIC, kTooltipDelayMs);
-  SendMessageW(m_tooltip, TTM_ACTIVATE, FALSE, 0);
+  if (m_tooltip.Create(hwnd())) SendMessageW(m_tooltip.hwnd(), TTM_SETDELAYTIME, TTDT_AUTOMATIC, kTooltipDelayMs);
 }
 
 void CTreeCtrlEx::OnModelChanged() {
@@ -155,16 +140,10 @@ void CTreeCtrlEx::OnMouseMove(LPARAM lParam) {
   const TreeTooltip tip = m_model.OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   if (tip.trackLeave) ui::TrackMouseLeave(hwnd());
   if (!tip.changed || !m_tooltip) return;
-  SendMessageW(m_tooltip, TTM_ACTIVATE, FALSE, 0);
+  m_tooltip.Activate(false);
   if (!tip.show) return;
-  std::wstring text = Wide(tip.text);
-  TOOLINFOW tool = {};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = hwnd();
-  tool.uId = 1;
-  tool.lpszText = &text[0];
-  SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  SendMessageW(m_tooltip, TTM_ACTIVATE, TRUE, 0);
+  m_tooltip.SetText(tip.text);
+  m_tooltip.Activate(true);
 }
 
 void CTreeCtrlEx::DrawRow(HDC dc, const TreeRowPaint& row) {
@@ -177,7 +156,7 @@ void CTreeCtrlEx::DrawRow(HDC dc, const TreeRowPaint& row) {
     if (const auto* icon = dynamic_cast<const SkinItemImage*>(row.record->image.get()))
       icon->image.Draw(dc, ToRect(row.icon));
   }
-  ui::Selected font(dc, row.selected ? m_selectedFont.get() : m_normalFont.get());
+  ui::Selected font(dc, m_font);
   SetTextColor(dc, row.selected ? m_selectedText : m_normalText);
   std::wstring text = Wide(*row.text);
   RECT r = ToRect(row.textRect);
@@ -221,6 +200,7 @@ LRESULT CTreeCtrlEx::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN: return 0;
     case WM_MOUSEMOVE: OnMouseMove(lParam); return 0;
     case WM_MOUSELEAVE: m_model.OnMouseLeave(); return 0;
+    case WM_DESTROY: m_tooltip.Forget(); return Default(msg, wParam, lParam);
     default: return Default(msg, wParam, lParam);
   }
 }

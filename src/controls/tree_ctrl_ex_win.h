@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/common_controls_win.h"
 #include "controls/gdi_win.h"
 #include "controls/scroll_bar_win.h"
 #include "controls/skin_image_win.h"
@@ -67,10 +68,9 @@ class CTreeCtrlEx : public ui::WindowBase {
   ui::Brush m_backgroundBrush;
   ui::Brush m_frameBrush;
   ui::TranslucentFill m_selectionFill;
-  ui::Font m_selectedFont;
-  ui::Font m_normalFont;
+  HFONT m_font = nullptr;
   ui::OffscreenBuffer m_buffer;
-  HWND m_tooltip = nullptr;
+  ui::ToolTip m_tooltip;
   CSkinScrollBar m_scrollBar;
   bool m_scrollUpdatePending = false;
 };

@@ -33,6 +33,16 @@ WindowBase* WindowBase::FromHandle(HWND hwnd) {
 
 void WindowBase::PrepareClass(WNDCLASSEXW&) {}
 
+bool WindowBase::RunClickOf(HWND control) {
+  if (!m_hwnd || !control || GetParent(control) != m_hwnd) return false;
+  WindowBase* child = FromHandle(control);
+  if (!child || !child->m_onClick) return false;
+  // A copy: the handler may give the control another handler, or destroy it.
+  const std::function<void()> handler = child->m_onClick;
+  handler();
+  return true;
+}
+
 bool WindowBase::Create(const wchar_t* className, DWORD style, DWORD exStyle, const RECT& rect, HWND parent,
                         const wchar_t* title, UINT_PTR controlId) {
   HINSTANCE instance = GetModuleHandleW(nullptr);

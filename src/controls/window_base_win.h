@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <utility>
 
 namespace ui {
 
@@ -37,7 +38,15 @@ class WindowBase {
   void EndModal(int result);
   bool InModalLoop() const { return m_modalRunning; }
 
+  // What a click on this control does. The click still reaches the parent as WM_COMMAND, as a
+  // system button's does, so a click a test or another program posts takes the user's path; the
+  // parent hands it on with RunClickOf.
+  void OnClick(std::function<void()> handler) { m_onClick = std::move(handler); }
+
  protected:
+  // Runs the click handler of `control` when it is a child of this window with one; false for
+  // any other window, null included.
+  bool RunClickOf(HWND control);
   // Every message of the window. Subclasses handle what they need and pass the rest on.
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -54,6 +63,7 @@ class WindowBase {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   HWND m_hwnd = nullptr;
+  std::function<void()> m_onClick;
   bool m_modalRunning = false;
   bool m_modalEnded = false;
   int m_modalResult = -1;

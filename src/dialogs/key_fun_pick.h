@@ -76,6 +76,8 @@ constexpr int kPageControlLeft = 245, kPageControlTop = 144;  // drop-down and c
 constexpr PixelRect kTree{228, 90, 457, 285};
 constexpr PixelRect kFirstSwatch{100, 50, 122, 72};
 constexpr int kSwatchGap = 20;
+constexpr int kSwatchSide = 22;
+constexpr int kMediaCaptionLeft = 5;  // the drop-down's caption, from its left edge
 constexpr PixelRect kTitle{20, 10, 200, 30};
 constexpr PixelRect kColourLabel{30, 50, 110, 70};
 constexpr PixelRect kPageArea{193, 50, 538, 310};  // repainted on a page switch

@@ -8,13 +8,13 @@
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "controls/msg_dlg_win.h"
+#include "controls/skin_fonts_win.h"
 #include "log/log.h"
 
 namespace {
 
 const wchar_t kPickerClass[] = L"VelkorKeyFunPick";
 enum : UINT { kIdTab1 = 200, kIdOk = 210, kIdCancel = 211, kIdCombo = 212, kIdMedia = 213, kIdTree = 214 };
-constexpr int kSwatchSide = 22;
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
 constexpr COLORREF kTreeSelectedText = 0x000000;
 constexpr COLORREF kTreeNormalText = 0xDCDCDC;
@@ -58,8 +58,7 @@ bool CKeyFunPickDlg::Build(HWND parent) {
   const int left = around.left + ((around.right - around.left) - width) / 2;
   const int top = around.top + ((around.bottom - around.top) - height) / 2;
 
-  m_font.Reset(CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
+  m_font = ui::SkinFont();
   const std::wstring title = Wide(m_picker.Texts()[0].text);
   if (!Create(kPickerClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW,
               RECT{left, top, left + width, top + height}, parent, title.c_str()))
@@ -84,35 +83,43 @@ void CKeyFunPickDlg::CreateSwatches() {
 
 void CKeyFunPickDlg::CreateControls() {
   using namespace picker_layout;
-  const bool tips = false;
   const std::u16string* tabTexts[3] = {&g_Texts.tc_page1, &g_Texts.tc_page2, &g_Texts.tc_page3};
   for (int i = 0; i < 3; ++i) {
-    m_tabs[i].CreatePngBtn(hwnd(), &m_background, u"btn2_nr.png", u"btn2_ov.png", u"btn2_dn.png", nullptr, false,
-                           *tabTexts[i], tips, kTabLeft, kTabTops[i], kIdTab1 + i);
-    m_tabs[i].SetFont(m_font.get());
+    CPngBtn::CreateArgs tab =
+        CPngBtn::CreateArgs::On(hwnd(), &m_background, {u"btn2_nr.png", u"btn2_ov.png", u"btn2_dn.png"},
+                                {kTabLeft, kTabTops[i]}, kIdTab1 + static_cast<UINT>(i));
+    tab.caption = *tabTexts[i];
+    tab.onClick = [this, i] { m_picker.OnTab(i + 1); };
+    m_tabs[i].CreatePngBtn(tab);
   }
-  m_ok.CreatePngBtn(hwnd(), &m_background, u"btn_nr.png", u"btn_ov.png", u"btn_nr.png", nullptr, false,
-                    g_Texts.tc_ok, tips, kOkLeft, kButtonTop, kIdOk);
-  m_cancel.CreatePngBtn(hwnd(), &m_background, u"btn_nr.png", u"btn_ov.png", u"btn_nr.png", nullptr, false,
-                        g_Texts.tc_cancel, tips, kCancelLeft, kButtonTop, kIdCancel);
-  m_ok.SetFont(m_font.get());
-  m_cancel.SetFont(m_font.get());
+  CPngBtn::CreateArgs ok = CPngBtn::CreateArgs::On(hwnd(), &m_background, {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png"},
+                                                   {kOkLeft, kButtonTop}, kIdOk);
+  ok.caption = g_Texts.tc_ok;
+  ok.onClick = [this] { m_picker.OnOk(); };
+  m_ok.CreatePngBtn(ok);
+  CPngBtn::CreateArgs cancel = ok;
+  cancel.at.x = kCancelLeft;
+  cancel.controlId = kIdCancel;
+  cancel.caption = g_Texts.tc_cancel;
+  cancel.onClick = [this] { m_picker.OnCancel(); };
+  m_cancel.CreatePngBtn(cancel);
 }
 
 // Each page's control is made when its page first shows: a picker opened to change one key
 // seldom visits all three, and every child window and its bitmaps add to the wait for the first.
 void CKeyFunPickDlg::CreatePageControl(int page) {
   using namespace picker_layout;
-  const bool tips = false;
   if (page == kPickPageMedia && !m_media.hwnd()) {
-    m_media.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_ov.png", nullptr, false,
-                       u"", tips, kPageControlLeft, kPageControlTop, kIdMedia);
-    m_media.SetFont(m_font.get());
+    CPngBtn::CreateArgs media =
+        CPngBtn::CreateArgs::On(hwnd(), &m_background, {u"combo_nr.png", u"combo_ov.png", u"combo_ov.png"},
+                                {kPageControlLeft, kPageControlTop}, kIdMedia);
+    media.onClick = [this] { m_picker.OnMediaPicked(static_cast<uint32_t>(m_media.SelectedValue())); };
+    m_media.CreatePngBtn(media);
     for (const MediaRow& row : m_picker.Media()) m_media.AddItem(0, row.value, row.text);
   } else if (page == kPickPageCombo && !m_comboDisplay.hwnd()) {
-    m_comboDisplay.CreatePngBtn(hwnd(), &m_background, u"button_nr.png", u"button_nr.png", u"button_nr.png",
-                                nullptr, false, u"", tips, kPageControlLeft, kPageControlTop, kIdCombo);
-    m_comboDisplay.SetFont(m_font.get());
+    m_comboDisplay.CreatePngBtn(CPngBtn::CreateArgs::On(hwnd(), &m_background,
+                                                        {u"button_nr.png", u"button_nr.png", u"button_nr.png"},
+                                                        {kPageControlLeft, kPageControlTop}, kIdCombo));
   } else if (page == kPickPageMacro && !m_tree.hwnd()) {
     m_tree.SetColours(kTreeFill, kTreeSelectionFill, kTreeSelectedText, kTreeNormalText, kTreeFrame);
     m_tree.CreateSkinned(hwnd(), kIdTree, &m_background, u"open.png", u"close.png", ToRect(kTree));
@@ -134,7 +141,9 @@ void CKeyFunPickDlg::ShowPage(int page) {
 
 void CKeyFunPickDlg::SetComboCaption(const std::u16string& text) { m_comboDisplay.SetCaption(text); }
 
-void CKeyFunPickDlg::SetMediaCaption(const std::u16string& text) { m_media.SetCaption(text, 5); }
+void CKeyFunPickDlg::SetMediaCaption(const std::u16string& text) {
+  m_media.SetCaption(text, picker_layout::kMediaCaptionLeft);
+}
 
 void CKeyFunPickDlg::ShowNotice(const std::u16string& text) { ::ShowNotice(hwnd(), text); }
 
@@ -146,22 +155,12 @@ void CKeyFunPickDlg::Draw(HDC dc, const RECT& client) {
   m_background.Draw(dc, client);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, picker_layout::kTextColour);
-  ui::Selected font(dc, m_font.get());
+  ui::Selected font(dc, m_font);
   for (const PickerText& text : m_picker.Texts()) {
     const std::wstring wide = Wide(text.text);
     RECT r = ToRect(text.rect);
     DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, kTextFormat);
   }
-}
-
-void CKeyFunPickDlg::OnCommand(HWND from) {
-  if (!from) return;
-  for (int i = 0; i < 3; ++i) {
-    if (from == m_tabs[i].hwnd()) m_picker.OnTab(i + 1);
-  }
-  if (from == m_ok.hwnd()) m_picker.OnOk();
-  else if (from == m_cancel.hwnd()) m_picker.OnCancel();
-  else if (from == m_media.hwnd()) m_picker.OnMediaPicked(static_cast<uint32_t>(m_media.SelectedValue()));
 }
 
 void CKeyFunPickDlg::OnLeftDown(LPARAM lParam) {
@@ -190,7 +189,7 @@ LRESULT CKeyFunPickDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                              [this](HDC dc, const RECT& client) { Draw(dc, client); }))
     return painted;
   switch (msg) {
-    case WM_COMMAND: OnCommand(reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_COMMAND: RunClickOf(reinterpret_cast<HWND>(lParam)); return 0;
     case WM_SWATCH_CLICKED: m_picker.OnSwatchClicked(static_cast<int64_t>(lParam)); return 0;
     case kScanLanded:
       // The notice of an empty library may go now that its macros are in.

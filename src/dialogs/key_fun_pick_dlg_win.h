@@ -44,13 +44,12 @@ class CKeyFunPickDlg : public ui::WindowBase, private KeyFunPickView {
   void CreatePageControl(int page);
   void CreateSwatches();
   void Draw(HDC dc, const RECT& client);
-  void OnCommand(HWND from);
   void OnLeftDown(LPARAM lParam);
 
   CTreeCtrlEx m_tree;  // before the picker, which shows the library in its model
   KeyFunPicker m_picker;
   ui::SkinImage m_background;
-  ui::Font m_font;
+  HFONT m_font = nullptr;
   ui::OffscreenBuffer m_buffer;
   CPngBtn m_tabs[3];
   CPngBtn m_ok;

@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "controls/menu_library.h"
+#include "controls/skin_fonts_win.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
 
@@ -54,20 +55,24 @@ std::vector<std::u16string> CLedDlg::Pictures() {
 
 bool CLedDlg::Create(HWND mainWindow, const RECT& rect, const ui::SkinImage& mainBackground) {
   m_background.CropFrom(mainBackground, rect);
-  m_font.Reset(CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
+  m_font = ui::SkinFont();
   if (!WindowBase::Create(kPanelClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, rect,
                           mainWindow))
     return false;
   CreateSlider(m_brightness, kBrightnessSliderId, ToRect(kBrightnessSliderRect));
   CreateSlider(m_speed, kSpeedSliderId, ToRect(kSpeedSliderRect));
-  CreateButton(m_alwaysOn, u"check_nr.png", u"check_ov.png", u"check_dn.png", kAlwaysOnX, kAlwaysOnY, kIdAlwaysOn);
-  CreateButton(m_random, u"check_nr.png", u"check_ov.png", u"check_dn.png", kRandomX, kRandomY, kIdRandom);
-  CreateButton(m_left, u"lbtn_nr.png", u"lbtn_ov.png", u"lbtn_ov.png", kLeftArrowX, kArrowY, kIdLeft);
-  CreateButton(m_right, u"rbtn_nr.png", u"rbtn_ov.png", u"rbtn_ov.png", kRightArrowX, kArrowY, kIdRight);
-  CreateCombo(m_mode, kModeComboX, kModeComboY, kIdMode);
+  const CPngBtn::Pictures check{u"check_nr.png", u"check_ov.png", u"check_dn.png"};
+  CreateButton(m_alwaysOn, check, kAlwaysOnX, kAlwaysOnY, kIdAlwaysOn, [this] { m_panel.ClickAlwaysOn(); });
+  CreateButton(m_random, check, kRandomX, kRandomY, kIdRandom, [this] { m_panel.ClickRandom(); });
+  CreateButton(m_left, {u"lbtn_nr.png", u"lbtn_ov.png", u"lbtn_ov.png"}, kLeftArrowX, kArrowY, kIdLeft,
+               [this] { m_panel.ClickDirection(false); });
+  CreateButton(m_right, {u"rbtn_nr.png", u"rbtn_ov.png", u"rbtn_ov.png"}, kRightArrowX, kArrowY, kIdRight,
+               [this] { m_panel.ClickDirection(true); });
+  CreateCombo(m_mode, kModeComboX, kModeComboY, kIdMode,
+              [this] { m_panel.ChooseMode(static_cast<uint32_t>(m_mode.SelectedValue())); });
   for (uint32_t m = 0; m < kLedModes; ++m) m_mode.AddItem(0, m, g_Texts.*kLedModeTable[m].listText);
-  CreateCombo(m_group, kGroupComboX, kGroupComboY, kIdGroup);
+  CreateCombo(m_group, kGroupComboX, kGroupComboY, kIdGroup,
+              [this] { m_panel.ChooseGameGroup(m_group.SelectedValue()); });
   for (uint32_t g = 0; g < kGameGroups; ++g) m_group.AddItem(0, g, u16::Format(u"%u", g + 1));
   m_group.SelectByValue(0);
   for (int i = 0; i < kSwatchCount; ++i) {
@@ -92,15 +97,27 @@ void CLedDlg::CreateSlider(CPngSliderBar& slider, int32_t id, const RECT& rect) 
   slider.SetPosition(kLedLevelMin, false);
 }
 
-void CLedDlg::CreateButton(CPngBtn& button, const char16_t* normal, const char16_t* hover, const char16_t* down,
-                           int x, int y, UINT id) {
-  button.CreatePngBtn(hwnd(), &m_background, normal, hover, down, nullptr, true, u"", g_Settings.BtnTips != 0, x, y,
-                      id);
+// Every click ends with the panel showing the model's state.
+CPngBtn::CreateArgs CLedDlg::ButtonArgs(CPngBtn::Pictures pictures, int x, int y, UINT id,
+                                        std::function<void()> onClick) {
+  CPngBtn::CreateArgs args = CPngBtn::CreateArgs::On(hwnd(), &m_background, pictures, {x, y}, id);
+  args.tooltips = g_Settings.BtnTips != 0;
+  args.onClick = [this, onClick = std::move(onClick)] {
+    onClick();
+    Sync();
+  };
+  return args;
 }
 
-void CLedDlg::CreateCombo(CComboBtn& combo, int x, int y, UINT id) {
-  combo.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_nr.png", nullptr, false, u"",
-                     g_Settings.BtnTips != 0, x, y, id);
+void CLedDlg::CreateButton(CPngBtn& button, CPngBtn::Pictures pictures, int x, int y, UINT id,
+                           std::function<void()> onClick) {
+  CPngBtn::CreateArgs args = ButtonArgs(pictures, x, y, id, std::move(onClick));
+  args.checkBox = true;
+  button.CreatePngBtn(args);
+}
+
+void CLedDlg::CreateCombo(CComboBtn& combo, int x, int y, UINT id, std::function<void()> onPick) {
+  combo.CreatePngBtn(ButtonArgs({u"combo_nr.png", u"combo_ov.png", u"combo_nr.png"}, x, y, id, std::move(onPick)));
   combo.SetActiveList(0);
   combo.Combo().SetMenuWidth(kComboListWidth);
 }
@@ -177,7 +194,7 @@ void CLedDlg::OnPaint() {
       FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     else
       m_background.Draw(dc, client);
-    ui::Selected font(dc, m_font.get());
+    ui::Selected font(dc, m_font);
     SetBkMode(dc, TRANSPARENT);
     const LedPanelState& s = m_panel.State();
     LedLabel labels[8];
@@ -204,18 +221,9 @@ void CLedDlg::OnSlider(UINT msg, WPARAM value, LPARAM id) {
   Sync();
 }
 
+// Found by identifier, as the panel's commands always were.
 void CLedDlg::OnCommand(WPARAM wParam) {
-  if (HIWORD(wParam) != BN_CLICKED) return;
-  switch (LOWORD(wParam)) {
-    case kIdAlwaysOn: m_panel.ClickAlwaysOn(); break;
-    case kIdRandom: m_panel.ClickRandom(); break;
-    case kIdLeft: m_panel.ClickDirection(false); break;
-    case kIdRight: m_panel.ClickDirection(true); break;
-    case kIdMode: m_panel.ChooseMode(static_cast<uint32_t>(m_mode.SelectedValue())); break;
-    case kIdGroup: m_panel.ChooseGameGroup(m_group.SelectedValue()); break;
-    default: return;
-  }
-  Sync();
+  if (HIWORD(wParam) == BN_CLICKED) RunClickOf(GetDlgItem(hwnd(), LOWORD(wParam)));
 }
 
 // A press on the background drags the main window, as a press on its caption would.

@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,9 @@ class CLedDlg : public ui::WindowBase {
 
  private:
   void CreateSlider(CPngSliderBar& slider, int32_t id, const RECT& rect);
-  void CreateButton(CPngBtn& button, const char16_t* normal, const char16_t* hover, const char16_t* down, int x,
-                    int y, UINT id);
-  void CreateCombo(CComboBtn& combo, int x, int y, UINT id);
+  CPngBtn::CreateArgs ButtonArgs(CPngBtn::Pictures pictures, int x, int y, UINT id, std::function<void()> onClick);
+  void CreateButton(CPngBtn& button, CPngBtn::Pictures pictures, int x, int y, UINT id, std::function<void()> onClick);
+  void CreateCombo(CComboBtn& combo, int x, int y, UINT id, std::function<void()> onPick);
   void OnCommand(WPARAM wParam);
   void OnPaint();
   void DrawLabel(HDC dc, const std::u16string& text, const RECT& rect, COLORREF color, UINT format) const;
@@ -77,7 +78,7 @@ class CLedDlg : public ui::WindowBase {
   LedPanel m_panel;
   ui::SkinImage m_background;
   ui::OffscreenBuffer m_buffer;
-  ui::Font m_font;
+  HFONT m_font = nullptr;
   CPngSliderBar m_brightness;
   CPngSliderBar m_speed;
   CPngBtn m_alwaysOn;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "config/folders.h"
 #include "config/settings.h"
@@ -12,6 +13,7 @@
 #include "controls/file_dialog_win.h"
 #include "controls/menu_library.h"
 #include "controls/msg_dlg_win.h"
+#include "controls/skin_fonts_win.h"
 #include "log/log.h"
 #include "macro/macro_event_list.h"
 
@@ -30,17 +32,6 @@ enum : UINT {
   kIdExit,
 };
 
-constexpr int kRecordTop = 74;
-constexpr int kDelayTop = 129;
-constexpr int kMode2Top = 156;
-constexpr int kMode0Top = 184;
-constexpr int kInsertTop = 269;
-constexpr int kSaveLeftOffset = 80;
-constexpr int kSaveTop = 309;
-constexpr int kRecordTextIdle = 30;
-constexpr int kRecordTextRecording = 40;
-constexpr int kLibraryMenuWidth = 150;
-constexpr int kInsertMenuWidth = 124;
 constexpr COLORREF kFieldText = 0xC8C8C8;
 constexpr COLORREF kFieldBack = 0x141414;
 constexpr COLORREF kListFrame = 0x646464;
@@ -84,6 +75,42 @@ RECT ControlRect(HWND control, HWND parent) {
 
 }  // namespace
 
+// Where things sit on the editor's picture, in 96-DPI pixels. The two lists come from cfg.ini
+// (rcMacroList, rcKeyList) and the option column's left from Macro_Opt_X; what is placed by them
+// is given from them here.
+namespace macro_layout {
+constexpr int kExitFromRight = 36, kExitTop = 10;
+constexpr int kRecordTop = 74;
+constexpr int kDelayTop = 129;
+constexpr int kMode2Top = 156;
+constexpr int kMode0Top = 184;
+constexpr int kInsertTop = 269;
+constexpr int kSaveLeftOffset = 80;
+constexpr int kSaveTop = 309;
+// Caption lefts inside their buttons.
+constexpr int kRecordTextIdle = 30;
+constexpr int kRecordTextRecording = 40;
+constexpr int kInsertTextLeft = 8;
+// The loop count field, from the lower right corner of the second radio button.
+constexpr int kLoopFieldGapX = 8, kLoopFieldGapY = 5, kLoopFieldWidth = 80, kLoopFieldHeight = 22;
+// A list's title above its left end; the library's hint below it.
+constexpr RECT kListTitle{2, -20, 140, 0};
+constexpr RECT kLibraryHint{0, 10, 400, 30};
+// An option's label, from the right edge of its box: beside it, as high as the box.
+constexpr int kOptionLabelGap = 8, kOptionLabelWidth = 262;
+constexpr int kLibraryMenuWidth = 150;
+constexpr int kInsertMenuWidth = 124;
+}  // namespace macro_layout
+
+namespace {
+
+// A rectangle of the table placed from a point: its left and top are offsets from it.
+RECT PlacedAt(const RECT& offsets, int x, int y) {
+  return RECT{x + offsets.left, y + offsets.top, x + offsets.right, y + offsets.bottom};
+}
+
+}  // namespace
+
 CMacroDlg::CMacroDlg() : m_editor(m_library, *this, EditorConfig()) {}
 
 CMacroDlg::~CMacroDlg() { Destroy(); }
@@ -110,8 +137,7 @@ bool CMacroDlg::Build(HWND owner) {
   const int left = around.left + ((around.right - around.left) - width) / 2;
   const int top = around.top + ((around.bottom - around.top) - height) / 2;
 
-  m_font.Reset(CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
+  m_font = ui::SkinFont();
   m_fieldBrush.Reset(CreateSolidBrush(kFieldBack));
   // Never the main window's title: a second copy finds the main window by it.
   const std::wstring title = Wide(g_Texts.tc_page2.empty() ? std::u16string(u"Macros") : g_Texts.tc_page2);
@@ -132,37 +158,86 @@ bool CMacroDlg::Build(HWND owner) {
   return true;
 }
 
+// Clicks on the options and commands count only while the editor allows them (not while it
+// records); each click ends with the window showing the editor's state.
+std::function<void()> CMacroDlg::WhenAllowed(std::function<void()> act) {
+  return [this, act = std::move(act)] {
+    controls::CloseSkinnedMenu(hwnd());
+    if (m_editor.ButtonAllowed()) act();
+    Refresh();
+  };
+}
+
 void CMacroDlg::CreateButtons() {
-  const bool tips = g_Settings.BtnTips != 0;
+  using namespace macro_layout;
   const int x = g_Settings.Macro_Opt_X;
-  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false, u"",
-                      false, m_background.width() - 36, 10, kIdExit);
-  m_record.CreatePngBtn(hwnd(), &m_background, u"recbtn_nr.png", u"recbtn_nr.png", u"recbtn_dn.png", nullptr,
-                        false, g_Texts.tc_macro_start, tips, x, kRecordTop, kIdRecord);
+  CPngBtn::CreateArgs exit =
+      CPngBtn::CreateArgs::On(hwnd(), &m_background, {u"exit_nr.png", u"exit_ov.png", u"exit_ov.png"},
+                              {m_background.width() - kExitFromRight, kExitTop}, kIdExit);
+  exit.onClick = [this] {
+    controls::CloseSkinnedMenu(hwnd());
+    if (m_editor.OnExitButton())
+      EndModal(1);
+    else
+      Refresh();
+  };
+  m_exit.CreatePngBtn(exit);
+
+  CPngBtn::CreateArgs record = CPngBtn::CreateArgs::On(
+      hwnd(), &m_background, {u"recbtn_nr.png", u"recbtn_nr.png", u"recbtn_dn.png"}, {x, kRecordTop}, kIdRecord);
+  record.caption = g_Texts.tc_macro_start;
+  record.tooltips = g_Settings.BtnTips != 0;
+  record.onClick = [this] {
+    controls::CloseSkinnedMenu(hwnd());
+    m_editor.OnRecordButton();
+    Refresh();
+  };
+  m_record.CreatePngBtn(record);
   m_record.SetCaption(g_Texts.tc_macro_start, kRecordTextIdle);
   m_record.SetTooltip(g_Texts.tc_macro_start);
-  m_delayCheck.CreatePngBtn(hwnd(), &m_background, u"check_nr.png", u"check_ov.png", u"check_dn.png", nullptr,
-                            true, u"", false, x, kDelayTop, kIdDelay);
-  m_mode2.CreatePngBtn(hwnd(), &m_background, u"radio_nr.png", u"radio_ov.png", u"radio_dn.png", nullptr, true,
-                       u"", false, x, kMode2Top, kIdMode2);
-  m_mode0.CreatePngBtn(hwnd(), &m_background, u"radio_nr.png", u"radio_ov.png", u"radio_dn.png", nullptr, true,
-                       u"", false, x, kMode0Top, kIdMode0);
+
+  CPngBtn::CreateArgs delay = CPngBtn::CreateArgs::On(
+      hwnd(), &m_background, {u"check_nr.png", u"check_ov.png", u"check_dn.png"}, {x, kDelayTop}, kIdDelay);
+  delay.checkBox = true;
+  delay.onClick = WhenAllowed([this] { m_editor.OnDelayCheck(); });
+  m_delayCheck.CreatePngBtn(delay);
+  CPngBtn::CreateArgs radio = CPngBtn::CreateArgs::On(
+      hwnd(), &m_background, {u"radio_nr.png", u"radio_ov.png", u"radio_dn.png"}, {x, kMode2Top}, kIdMode2);
+  radio.checkBox = true;
+  radio.onClick = WhenAllowed([this] { m_editor.OnMode2(); });
+  m_mode2.CreatePngBtn(radio);
+  radio.at.y = kMode0Top;
+  radio.controlId = kIdMode0;
+  radio.onClick = WhenAllowed([this] { m_editor.OnMode0(); });
+  m_mode0.CreatePngBtn(radio);
   // The editor decides every check mark; a click only tells it.
   for (CPngBtn* box : {&m_delayCheck, &m_mode2, &m_mode0}) box->SetAutoToggle(false);
-  m_insert.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_nr.png", nullptr, false,
-                        g_Texts.tc_macro_loop, false, x, kInsertTop, kIdInsert);
-  m_insert.SetCaption(g_Texts.tc_macro_loop, 8);
-  m_save.CreatePngBtn(hwnd(), &m_background, u"btn_ov.png", u"btn_nr.png", u"btn_nr.png", nullptr, false,
-                      g_Texts.tc_macro_msg19, false, x + kSaveLeftOffset, kSaveTop, kIdSave);
-  for (CPngBtn* button : {&m_record, &m_insert, &m_save}) button->SetFont(m_font.get());
 
-  const RECT radio = ControlRect(m_mode0.hwnd(), hwnd());
+  CPngBtn::CreateArgs insert = CPngBtn::CreateArgs::On(
+      hwnd(), &m_background, {u"combo_nr.png", u"combo_ov.png", u"combo_nr.png"}, {x, kInsertTop}, kIdInsert);
+  insert.caption = g_Texts.tc_macro_loop;
+  insert.onClick = WhenAllowed([this] { OpenInsertMenu(); });
+  m_insert.CreatePngBtn(insert);
+  m_insert.SetCaption(g_Texts.tc_macro_loop, kInsertTextLeft);
+  CPngBtn::CreateArgs save = CPngBtn::CreateArgs::On(
+      hwnd(), &m_background, {u"btn_ov.png", u"btn_nr.png", u"btn_nr.png"}, {x + kSaveLeftOffset, kSaveTop}, kIdSave);
+  save.caption = g_Texts.tc_macro_msg19;
+  save.onClick = WhenAllowed([this] { m_editor.OnSave(); });
+  m_save.CreatePngBtn(save);
+
+  const RECT radioBox = ControlRect(m_mode0.hwnd(), hwnd());
   m_loopField = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_NUMBER | ES_CENTER | ES_AUTOHSCROLL,
-                                radio.right + 8, radio.bottom + 5, 80, 22, hwnd(),
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdLoopField)), GetModuleHandleW(nullptr),
-                                nullptr);
-  SendMessageW(m_loopField, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+                                radioBox.right + kLoopFieldGapX, radioBox.bottom + kLoopFieldGapY, kLoopFieldWidth,
+                                kLoopFieldHeight, hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdLoopField)),
+                                GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(m_loopField, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
   SendMessageW(m_loopField, EM_SETLIMITTEXT, 5, 0);
+}
+
+void CMacroDlg::OpenInsertMenu() {
+  const std::vector<MacroMenuItem> items = m_editor.OnInsertButton();
+  const RECT r = ControlRect(m_insert.hwnd(), nullptr);
+  OpenMenu(items, kMenuInsert, r.left, r.bottom, macro_layout::kInsertMenuWidth);
 }
 
 void CMacroDlg::CreateLists() {
@@ -209,7 +284,7 @@ void CMacroDlg::Refresh() {
     m_recordingShown = recording;
     const std::u16string& caption = recording ? g_Texts.tc_macro_stop : g_Texts.tc_macro_start;
     m_record.SetForcedDown(recording);
-    m_record.SetCaption(caption, kRecordTextRecording);
+    m_record.SetCaption(caption, macro_layout::kRecordTextRecording);
     m_record.SetTooltip(caption);
     // Keys go to the dialog, which hands them to the recording.
     if (recording) SetFocus(hwnd());
@@ -237,21 +312,23 @@ void CMacroDlg::Draw(HDC dc, const RECT& client) {
   m_background.Draw(dc, client);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, g_Settings.Txt_clr);
-  ui::Selected font(dc, m_font.get());
+  ui::Selected font(dc, m_font);
   auto text = [dc](const std::u16string& s, RECT r) {
     const std::wstring wide = Wide(s);
     DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, kLabelFormat);
   };
+  using namespace macro_layout;
   const RECT32& lib = g_Settings.rcMacroList;
   const RECT32& keys = g_Settings.rcKeyList;
-  text(g_Texts.tc_macro_list, RECT{lib.left + 2, lib.top - 20, lib.left + 140, lib.top});
-  text(g_Texts.tc_macro_key_list, RECT{keys.left + 2, keys.top - 20, keys.left + 140, keys.top});
-  text(g_Texts.tc_macro_msg9, RECT{lib.left, lib.bottom + 10, lib.left + 400, lib.bottom + 30});
+  text(g_Texts.tc_macro_list, PlacedAt(kListTitle, lib.left, lib.top));
+  text(g_Texts.tc_macro_key_list, PlacedAt(kListTitle, keys.left, keys.top));
+  text(g_Texts.tc_macro_msg9, PlacedAt(kLibraryHint, lib.left, lib.bottom));
   const std::pair<const CPngBtn*, const std::u16string*> labels[] = {
       {&m_delayCheck, &g_Texts.tc_macro_auto}, {&m_mode2, &g_Texts.tc_macro_loop2}, {&m_mode0, &g_Texts.tc_macro_loop1}};
   for (const auto& label : labels) {
     const RECT r = ControlRect(label.first->hwnd(), hwnd());
-    text(*label.second, RECT{r.right + 8, r.top, r.right + 270, r.bottom});
+    text(*label.second,
+         RECT{r.right + kOptionLabelGap, r.top, r.right + kOptionLabelGap + kOptionLabelWidth, r.bottom});
   }
 }
 
@@ -260,36 +337,9 @@ void CMacroDlg::OnCommand(WPARAM wParam, HWND from) {
     if (HIWORD(wParam) == EN_CHANGE && !m_settingField) OnLoopText();
     return;
   }
-  if (from) OnButton(from);
-}
-
-void CMacroDlg::OnButton(HWND from) {
+  if (!from || RunClickOf(from)) return;
+  // A command naming no button of ours still takes a menu away, as a click would.
   controls::CloseSkinnedMenu(hwnd());
-  if (from == m_exit.hwnd()) {
-    if (m_editor.OnExitButton()) EndModal(1);
-    else Refresh();
-    return;
-  }
-  if (from == m_record.hwnd()) {
-    m_editor.OnRecordButton();
-    Refresh();
-    return;
-  }
-  const bool known = from == m_delayCheck.hwnd() || from == m_mode0.hwnd() || from == m_mode2.hwnd() ||
-                     from == m_save.hwnd() || from == m_insert.hwnd();
-  if (!known || !m_editor.ButtonAllowed()) {
-    Refresh();
-    return;
-  }
-  if (from == m_delayCheck.hwnd()) m_editor.OnDelayCheck();
-  else if (from == m_mode0.hwnd()) m_editor.OnMode0();
-  else if (from == m_mode2.hwnd()) m_editor.OnMode2();
-  else if (from == m_save.hwnd()) m_editor.OnSave();
-  else if (from == m_insert.hwnd()) {
-    const std::vector<MacroMenuItem> items = m_editor.OnInsertButton();
-    const RECT r = ControlRect(m_insert.hwnd(), nullptr);
-    OpenMenu(items, kMenuInsert, r.left, r.bottom, kInsertMenuWidth);
-  }
   Refresh();
 }
 
@@ -314,7 +364,7 @@ void CMacroDlg::OnTreeClick(WPARAM control, LPARAM item, bool right) {
   if (right && flags != 0) {
     POINT cursor{};
     GetCursorPos(&cursor);
-    OpenMenu(MacroEditor::MenuItems(flags), flags, cursor.x + 2, cursor.y, kLibraryMenuWidth);
+    OpenMenu(MacroEditor::MenuItems(flags), flags, cursor.x + 2, cursor.y, macro_layout::kLibraryMenuWidth);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,8 +56,9 @@ class CMacroDlg : public ui::WindowBase, private MacroUi {
   // Shows what the editor holds now: events (when they moved), options, record state.
   void Refresh();
   void RefillEvents();
+  std::function<void()> WhenAllowed(std::function<void()> act);
+  void OpenInsertMenu();
   void OnCommand(WPARAM wParam, HWND from);
-  void OnButton(HWND from);
   void OnTreeClick(WPARAM control, LPARAM item, bool right);
   void OpenMenu(const std::vector<MacroMenuItem>& items, uint32_t menuNumber, int x, int y, int width);
   void OnLoopText();
@@ -73,7 +75,7 @@ class CMacroDlg : public ui::WindowBase, private MacroUi {
   ItemImageRef m_eventIcons[3];  // release, press, delay
 
   ui::SkinImage m_background;
-  ui::Font m_font;
+  HFONT m_font = nullptr;
   ui::Brush m_fieldBrush;
   ui::OffscreenBuffer m_buffer;
   CPngBtn m_record;

@@ -45,8 +45,8 @@ class ComboBtnTest : public ::testing::Test {
     ASSERT_TRUE(background.LoadSkin(u"bk.bmp"));
     ASSERT_TRUE(parent.Create(L"VelkorTestComboParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 300, 200}, nullptr,
                               L"parent"));
-    ASSERT_TRUE(combo.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false, u"",
-                                   false, 20, 40, 1201));
+    ASSERT_TRUE(combo.CreatePngBtn(
+        CPngBtn::CreateArgs::On(parent.hwnd(), &background, {u"nr.bmp", u"ov.bmp", u"dn.bmp"}, {20, 40}, 1201)));
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(combo.AddItem(2, 500 + i, u"Item " + std::u16string(1, char16_t(u'A' + i))));
     ASSERT_TRUE(combo.SetActiveList(2));
   }

@@ -18,6 +18,7 @@ class Parent : public ui::WindowBase {
   int clicks = 0;
   HWND clickedFrom = nullptr;
   WORD clickedId = 0;
+  bool handled = false;  // whether the last command ran a control's click handler
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -25,6 +26,7 @@ class Parent : public ui::WindowBase {
       ++clicks;
       clickedId = LOWORD(wParam);
       clickedFrom = reinterpret_cast<HWND>(lParam);
+      handled = RunClickOf(clickedFrom);
       return 0;
     }
     return Default(msg, wParam, lParam);
@@ -42,6 +44,15 @@ class PngBtnTest : public ::testing::Test {
     ASSERT_TRUE(parent.Create(L"VelkorTestBtnParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 300, 200}, nullptr,
                               L"parent"));
   }
+  // The 60 x 30 pictures at (20, 40).
+  CPngBtn::CreateArgs Args(UINT id = 0) {
+    return CPngBtn::CreateArgs::On(parent.hwnd(), &background, {u"nr.bmp", u"ov.bmp", u"dn.bmp"}, {20, 40}, id);
+  }
+  CPngBtn::CreateArgs TipArgs() {
+    CPngBtn::CreateArgs args = Args(1001);
+    args.tooltips = true;
+    return args;
+  }
   void MoveAway() {
     skintest::MouseTo(parent.hwnd(), 250, 150);
   }
@@ -55,8 +66,9 @@ class PngBtnTest : public ::testing::Test {
 TEST_F(PngBtnTest, ThePictureFollowsHoverAndPressAndAReleaseOnTheButtonClicks) {
   MoveAway();
   CPngBtn button;
-  ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false,
-                                  u"OK", false, 20, 40, 1001));
+  CPngBtn::CreateArgs args = Args(1001);
+  args.caption = u"OK";
+  ASSERT_TRUE(button.CreatePngBtn(args));
   RECT r;
   GetClientRect(button.hwnd(), &r);
   EXPECT_EQ(r.right, 60);
@@ -89,8 +101,7 @@ TEST_F(PngBtnTest, ThePictureFollowsHoverAndPressAndAReleaseOnTheButtonClicks) {
 TEST_F(PngBtnTest, ReleasingAfterSlidingOffIsNoClick) {
   MoveAway();
   CPngBtn button;
-  ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false,
-                                  u"", false, 20, 40));
+  ASSERT_TRUE(button.CreatePngBtn(Args()));
   skintest::MouseTo(button.hwnd(), 30, 15);
   ASSERT_TRUE(skintest::PumpUntil([&] { return button.Model().Hovering(); }));
   skintest::MouseButton(true);
@@ -105,23 +116,27 @@ TEST_F(PngBtnTest, ReleasingAfterSlidingOffIsNoClick) {
 TEST_F(PngBtnTest, MissingStatePicturesLeaveTheParentsBackgroundShowing) {
   MoveAway();
   CPngBtn button;
-  ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"none_ov.bmp", u"none_dn.bmp", nullptr,
-                                  false, u"", false, 20, 40));
+  CPngBtn::CreateArgs missing = Args();
+  missing.pictures = {u"nr.bmp", u"none_ov.bmp", u"none_dn.bmp"};
+  ASSERT_TRUE(button.CreatePngBtn(missing));
   skintest::MouseTo(button.hwnd(), 30, 15);
   ASSERT_TRUE(skintest::PumpUntil([&] { return button.Model().Hovering(); }));
   EXPECT_EQ(skintest::DrawnPixel(button.hwnd(), 3, 3), kBackground);
 
   CPngBtn unnamed;
-  EXPECT_FALSE(unnamed.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"", u"dn.bmp", nullptr, false, u"",
-                                    false, 0, 0));
+  CPngBtn::CreateArgs noHover = Args();
+  noHover.pictures.hover = u"";
+  EXPECT_FALSE(unnamed.CreatePngBtn(noHover));
   EXPECT_EQ(unnamed.hwnd(), nullptr);
 }
 
 TEST_F(PngBtnTest, ACheckBoxWithAutoToggleFlipsBeforeTheParentHearsOfTheClick) {
   CPngBtn box;
-  RECT size{0, 0, 80, 24};
-  ASSERT_TRUE(box.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", &size, true, u"",
-                               false, 100, 10));
+  CPngBtn::CreateArgs args = Args();
+  args.at = {100, 10};
+  args.size = {80, 24};
+  args.checkBox = true;
+  ASSERT_TRUE(box.CreatePngBtn(args));
   RECT r;
   GetWindowRect(box.hwnd(), &r);
   EXPECT_EQ(r.right - r.left, 80);
@@ -135,6 +150,44 @@ TEST_F(PngBtnTest, ACheckBoxWithAutoToggleFlipsBeforeTheParentHearsOfTheClick) {
   EXPECT_EQ(skintest::DrawnPixel(box.hwnd(), 3, 3), kNormal) << "checked and disabled: the disabled picture";
 }
 
+// The click reaches the parent as a command, and the parent runs the handler of the button it
+// names: the user's click and one another program sends take one path, and no other window's.
+TEST_F(PngBtnTest, TheParentRunsTheClickHandlerOfTheButtonTheCommandNames) {
+  int ran = 0;
+  CPngBtn::CreateArgs args = Args(1001);
+  args.onClick = [&ran] { ++ran; };
+  CPngBtn button;
+  ASSERT_TRUE(button.CreatePngBtn(args));
+  SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(parent.clickedFrom, button.hwnd());
+  SendMessageW(parent.hwnd(), WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(button.hwnd()));
+  EXPECT_EQ(ran, 2);
+
+  Parent other;
+  ASSERT_TRUE(other.Create(L"VelkorTestBtnParent", WS_POPUP, 0, RECT{0, 0, 100, 100}, nullptr, L"other"));
+  CPngBtn::CreateArgs strangerArgs = Args(1001);
+  strangerArgs.parent = other.hwnd();
+  strangerArgs.onClick = [&ran] { ran += 100; };
+  CPngBtn stranger;
+  ASSERT_TRUE(stranger.CreatePngBtn(strangerArgs));
+  for (HWND from : {stranger.hwnd(), parent.hwnd(), static_cast<HWND>(nullptr)}) {
+    SendMessageW(parent.hwnd(), WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(from));
+    EXPECT_FALSE(parent.handled);
+  }
+  EXPECT_EQ(ran, 2);
+
+  // A handler may take its button away, or give it another handler, while it runs.
+  button.OnClick([&] {
+    ++ran;
+    button.OnClick(nullptr);
+    button.Destroy();
+  });
+  SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(ran, 3);
+  EXPECT_EQ(button.hwnd(), nullptr);
+}
+
 // The thread's tool-tip window; the system makes its owner the button's top-level window.
 HWND ThreadTooltip() { return ui::FindThreadWindow(TOOLTIPS_CLASSW); }
 
@@ -142,8 +195,7 @@ HWND ThreadTooltip() { return ui::FindThreadWindow(TOOLTIPS_CLASSW); }
 // text as given, '&' included.
 TEST_F(PngBtnTest, ATipIsMadeWithItsFirstTextAndShowsItAsGiven) {
   CPngBtn button;
-  ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false,
-                                  u"", true, 20, 40, 1001));
+  ASSERT_TRUE(button.CreatePngBtn(TipArgs()));
   button.SetTooltip(u"");
   EXPECT_EQ(ThreadTooltip(), nullptr);  // no text, no tip window
   button.SetTooltip(u"Switches to this profile while R&D.exe runs");
@@ -165,16 +217,14 @@ TEST_F(PngBtnTest, ATipIsMadeWithItsFirstTextAndShowsItAsGiven) {
 TEST_F(PngBtnTest, TheTipGoesWithTheButtonOrItsOwnerButOnlyOnce) {
   {
     CPngBtn button;
-    ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false,
-                                    u"", true, 20, 40, 1001));
+    ASSERT_TRUE(button.CreatePngBtn(TipArgs()));
     button.SetTooltip(u"tip");
     ASSERT_NE(ThreadTooltip(), nullptr);
     button.Destroy();
     EXPECT_EQ(ThreadTooltip(), nullptr);
   }
   auto button = std::make_unique<CPngBtn>();
-  ASSERT_TRUE(button->CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false,
-                                   u"", true, 20, 40, 1001));
+  ASSERT_TRUE(button->CreatePngBtn(TipArgs()));
   button->SetTooltip(u"tip");
   parent.Destroy();
   EXPECT_EQ(ThreadTooltip(), nullptr);

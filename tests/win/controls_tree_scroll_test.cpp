@@ -3,7 +3,9 @@
 // moving the rows and the thumb together.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
+#include <memory>
 #include <string>
 
 #include "controls/tree_ctrl_ex_win.h"
@@ -140,6 +142,25 @@ TEST_F(TreeScroll, AHeldArrowRepeatsUntilReleased) {
   const int stopped = tree.Model().TopRow();
   skintest::PumpUntil([] { return false; }, 300);
   EXPECT_EQ(tree.Model().TopRow(), stopped);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree's tip goes with the tree's top-level window; the tree object, ending later, does not
+// destroy its handle again (the system may have given it to another window by then).
+TEST(TreeTip, GoesWithTheTopLevelWindowOnlyOnce) {
+  ui::WindowBase parent;
+  ASSERT_TRUE(parent.Create(L"VelkorTreeTipParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 200, 200}, nullptr));
+  auto tree = std::make_unique<CTreeCtrlEx>();
+  ASSERT_TRUE(tree->CreateSkinned(parent.hwnd(), kTreeId, nullptr, nullptr, nullptr, RECT{10, 10, 160, 160}));
+  ASSERT_NE(ui::FindThreadWindow(TOOLTIPS_CLASSW), nullptr);
+  parent.Destroy();
+  EXPECT_EQ(ui::FindThreadWindow(TOOLTIPS_CLASSW), nullptr);
+  SetLastError(0);
+  tree.reset();
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 }  // namespace

@@ -313,8 +313,14 @@ void BenchParts(HWND parent) {
   });
   time("png button", [&] {
     CPngBtn button;
-    button.CreatePngBtn(parent, &background, u"btn2_nr.png", u"btn2_ov.png", u"btn2_dn.png", nullptr, false, u"x",
-                        false, 27, 90, 2);
+    CPngBtn::CreateArgs args;
+    args.parent = parent;
+    args.parentBackground = &background;
+    args.pictures = {u"btn2_nr.png", u"btn2_ov.png", u"btn2_dn.png"};
+    args.at = {27, 90};
+    args.controlId = 2;
+    args.caption = u"x";
+    button.CreatePngBtn(args);
   });
   time("library scan, records held", [&] {
     MacroTreeModel library;
