@@ -80,6 +80,16 @@ bool CTreeCtrlEx::CreateSkinned(HWND parent, UINT controlId, const ui::SkinImage
   return true;
 }
 
+bool CTreeCtrlEx::RunItemClick(HWND parent, WPARAM controlId, LPARAM item, bool right) {
+  // Another program may post any number: only a child's own identifier names it.
+  HWND child = controlId <= 0xFFFF ? GetDlgItem(parent, static_cast<int>(controlId)) : nullptr;
+  auto* tree = dynamic_cast<CTreeCtrlEx*>(ui::WindowBase::FromHandle(child));
+  if (!tree || !tree->m_onItemClick) return false;
+  const ItemClick handler = tree->m_onItemClick;
+  handler(static_cast<TreeItemId>(item), right);
+  return true;
+}
+
 void CTreeCtrlEx::SetColours(uint32_t backgroundFill, uint32_t selectedFill, COLORREF selectedText,
                              COLORREF normalText, COLORREF frame) {
   m_backgroundFill = backgroundFill;

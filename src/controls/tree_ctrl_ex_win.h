@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "controls/common_controls_win.h"
 #include "controls/gdi_win.h"
@@ -34,6 +36,16 @@ class CTreeCtrlEx : public ui::WindowBase {
   // the two folder pictures come from the skin folder.
   bool CreateSkinned(HWND parent, UINT controlId, const ui::SkinImage* background,
                      const char16_t* openImage, const char16_t* closedImage, const RECT& rect);
+
+  // What a click on an item (or on no item: kTreeNoItem) does, `right` for the right button. The
+  // click reaches the parent as a posted WM_TREE_CLICK or WM_TREE_RCLICK with the identifier, so
+  // that the tree has finished with the mouse before anything opens; the parent hands it on with
+  // RunItemClick.
+  using ItemClick = std::function<void(TreeItemId item, bool right)>;
+  void OnItemClick(ItemClick handler) { m_onItemClick = std::move(handler); }
+  // Runs the item-click handler of the tree that is `parent`'s child `controlId`; false when
+  // there is no such tree or it has no handler.
+  static bool RunItemClick(HWND parent, WPARAM controlId, LPARAM item, bool right);
 
   // Fills as 0xAARRGGBB, texts and frame as 0x00BBGGRR.
   void SetColours(uint32_t backgroundFill, uint32_t selectedFill, COLORREF selectedText,
@@ -71,6 +83,7 @@ class CTreeCtrlEx : public ui::WindowBase {
   HFONT m_font = nullptr;
   ui::OffscreenBuffer m_buffer;
   ui::ToolTip m_tooltip;
+  ItemClick m_onItemClick;
   CSkinScrollBar m_scrollBar;
   bool m_scrollUpdatePending = false;
 };

@@ -253,6 +253,8 @@ void CMacroDlg::CreateLists() {
     if (m_eventIcons[i] && m_eventIcons[i]->Width() <= 0) m_eventIcons[i].reset();
   }
   m_mirror.reset(new MacroTreeMirror(m_library, m_libraryTree.Model()));
+  m_libraryTree.OnItemClick([this](TreeItemId id, bool right) { ShowTreeClick(right, OnLibraryClick(id, right)); });
+  m_eventList.OnItemClick([this](TreeItemId id, bool right) { ShowTreeClick(right, OnEventClick(id, right)); });
 }
 
 void CMacroDlg::Refresh() {
@@ -343,28 +345,30 @@ void CMacroDlg::OnCommand(WPARAM wParam, HWND from) {
   Refresh();
 }
 
-void CMacroDlg::OnTreeClick(WPARAM control, LPARAM item, bool right) {
-  const TreeItemId id = static_cast<TreeItemId>(item);
-  uint32_t flags = 0;
-  if (control == kIdLibrary) {
-    controls::CloseSkinnedMenu(hwnd());
-    if (!right) m_mirror->SelectionFromView();
-    MacroNode* node = id ? m_mirror->NodeOf(id) : nullptr;
-    if (right) flags = m_editor.OnLibraryRightClick(node);
-    else m_editor.OnLibraryClick(node);
-  } else if (control == kIdEvents) {
-    auto at = std::find(m_eventItems.begin(), m_eventItems.end(), id);
-    const int index = id && at != m_eventItems.end() ? static_cast<int>(at - m_eventItems.begin()) : -1;
-    if (right) flags = m_editor.OnEventRightClick(index);
-    else m_editor.OnEventClick(index);
-  } else {
-    return;
-  }
+uint32_t CMacroDlg::OnLibraryClick(TreeItemId id, bool right) {
+  controls::CloseSkinnedMenu(hwnd());
+  if (!right) m_mirror->SelectionFromView();
+  MacroNode* node = id ? m_mirror->NodeOf(id) : nullptr;
+  if (right) return m_editor.OnLibraryRightClick(node);
+  m_editor.OnLibraryClick(node);
+  return 0;
+}
+
+uint32_t CMacroDlg::OnEventClick(TreeItemId id, bool right) {
+  auto at = std::find(m_eventItems.begin(), m_eventItems.end(), id);
+  const int index = id && at != m_eventItems.end() ? static_cast<int>(at - m_eventItems.begin()) : -1;
+  if (right) return m_editor.OnEventRightClick(index);
+  m_editor.OnEventClick(index);
+  return 0;
+}
+
+// After a click on either list: the editor's state, and the menu a right click asked for.
+void CMacroDlg::ShowTreeClick(bool right, uint32_t menuFlags) {
   Refresh();
-  if (right && flags != 0) {
+  if (right && menuFlags != 0) {
     POINT cursor{};
     GetCursorPos(&cursor);
-    OpenMenu(MacroEditor::MenuItems(flags), flags, cursor.x + 2, cursor.y, macro_layout::kLibraryMenuWidth);
+    OpenMenu(MacroEditor::MenuItems(menuFlags), menuFlags, cursor.x + 2, cursor.y, macro_layout::kLibraryMenuWidth);
   }
 }
 
@@ -416,8 +420,8 @@ LRESULT CMacroDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (reinterpret_cast<HWND>(lParam) == m_loopField) return OnFieldColour(reinterpret_cast<HDC>(wParam));
       return Default(msg, wParam, lParam);
     case WM_COMMAND: OnCommand(wParam, reinterpret_cast<HWND>(lParam)); return 0;
-    case WM_TREE_CLICK: OnTreeClick(wParam, lParam, false); return 0;
-    case WM_TREE_RCLICK: OnTreeClick(wParam, lParam, true); return 0;
+    case WM_TREE_CLICK:
+    case WM_TREE_RCLICK: CTreeCtrlEx::RunItemClick(hwnd(), wParam, lParam, msg == WM_TREE_RCLICK); return 0;
     case WM_MENU_PICKED:
       controls::CloseSkinnedMenu(hwnd());
       m_editor.OnMenuPicked(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));

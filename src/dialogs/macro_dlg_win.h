@@ -59,7 +59,10 @@ class CMacroDlg : public ui::WindowBase, private MacroUi {
   std::function<void()> WhenAllowed(std::function<void()> act);
   void OpenInsertMenu();
   void OnCommand(WPARAM wParam, HWND from);
-  void OnTreeClick(WPARAM control, LPARAM item, bool right);
+  // What a click on a list item does; the menu a right click opens.
+  uint32_t OnLibraryClick(TreeItemId id, bool right);
+  uint32_t OnEventClick(TreeItemId id, bool right);
+  void ShowTreeClick(bool right, uint32_t menuFlags);
   void OpenMenu(const std::vector<MacroMenuItem>& items, uint32_t menuNumber, int x, int y, int width);
   void OnLoopText();
   void OnLeftDown(LPARAM lParam);
