@@ -55,8 +55,8 @@ class CPngBtn : public ui::WindowBase {
     }
   };
 
-  // Loads the pictures and creates the button as a visible child of the parent. Text colours
-  // come from the settings. False, with nothing created, when a name is missing or the window
+  // Loads the pictures and creates the button as a visible child of the parent. It draws its
+  // caption in the skin's dialog font (SetFont gives it another) in the settings' colours. False, with nothing created, when a name is missing or the window
   // cannot be made.
   bool CreatePngBtn(const CreateArgs& args);
 
