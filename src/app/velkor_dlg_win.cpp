@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/profile_menu.h"
+#include "app/progress_dlg_win.h"
 #include "app/startup.h"
 #include "config/layout.h"
 #include "config/settings.h"
@@ -15,7 +16,6 @@
 #include "controls/file_dialog_win.h"
 #include "controls/menu_library.h"
 #include "controls/msg_dlg_win.h"
-#include "controls/progress_dlg_win.h"
 #include "controls/skin_shape_win.h"
 #include "device/apply.h"
 #include "device/device_change_win.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "macro/my_list.h"
+#include "records/my_list.h"
 #include "records/profile_record.h"
 #include "vorlax/vorlax_api.h"
 

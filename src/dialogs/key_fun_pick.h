@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "controls/color_swatch.h"
-#include "controls/macro_tree_mirror.h"
 #include "controls/pixel_rect.h"
 #include "controls/tree_model.h"
+#include "dialogs/macro_tree_mirror.h"
 #include "macro/macro_scan.h"
 #include "records/profile_record.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "controls/gdi_win.h"
-#include "controls/macro_tree_mirror.h"
 #include "controls/png_btn_win.h"
 #include "controls/skin_image_win.h"
 #include "controls/tree_ctrl_ex_win.h"
 #include "controls/window_base_win.h"
+#include "dialogs/macro_tree_mirror.h"
 #include "macro/macro_editor.h"
 
 // The window class, for tests and tools that look for the editor.

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "macro/my_list.h"
 #include "platform/platform.h"
+#include "records/my_list.h"
 
 #pragma pack(push, 1)
 

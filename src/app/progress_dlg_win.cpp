@@ -1,4 +1,4 @@
-#include "controls/progress_dlg_win.h"
+#include "app/progress_dlg_win.h"
 
 #include "config/text_table.h"
 #include "device/apply.h"

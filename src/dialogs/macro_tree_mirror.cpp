@@ -1,4 +1,4 @@
-#include "controls/macro_tree_mirror.h"
+#include "dialogs/macro_tree_mirror.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/progress_dlg_win.h"
 #include "config/text_table.h"
-#include "controls/progress_dlg_win.h"
 #include "device/apply.h"
 #include "device/os_link.h"
 #include "skin_fixture_win.h"

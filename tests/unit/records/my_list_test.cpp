@@ -1,4 +1,4 @@
-#include "macro/my_list.h"
+#include "records/my_list.h"
 
 #include <gtest/gtest.h>
 
