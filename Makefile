@@ -32,6 +32,7 @@ dist: win
 
 check-headers:
 	@tools/check-headers.sh
+	@tools/check-headers-selftest.sh
 
 test-native: native
 	cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
