@@ -32,8 +32,8 @@ expect() {
 
 expect pass "the tree as it is"
 for upper in profile/profile.h macro/macro_tree.h device/apply.h; do
-  expect fail "controls including $upper" src/controls/slider_model.h "#include \"$upper\""
+  expect fail "controls including $upper" src/controls/png_slider.h "#include \"$upper\""
 done
-expect fail "config including controls" src/config/settings.cpp '#include "controls/slider_model.h"'
-expect fail "a portable file including windows.h" src/controls/slider_model.cpp '#include <windows.h>'
+expect fail "config including controls" src/config/settings.cpp '#include "controls/png_slider.h"'
+expect fail "a portable file including windows.h" src/controls/png_slider.cpp '#include <windows.h>'
 exit $((failures > 0))

@@ -11,7 +11,7 @@
 
 #include "controls/gdi_win.h"
 #include "controls/png_btn_win.h"
-#include "controls/progress_model.h"
+#include "controls/progress_dlg.h"
 #include "controls/skin_image_win.h"
 #include "controls/window_base_win.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/combo_model.h"
+#include "controls/combo_btn.h"
 #include "controls/png_btn_win.h"
 
 class CComboBtn : public CPngBtn {

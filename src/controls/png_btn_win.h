@@ -8,7 +8,7 @@
 #include <string>
 
 #include "controls/gdi_win.h"
-#include "controls/png_btn_model.h"
+#include "controls/png_btn.h"
 #include "controls/skin_image_win.h"
 #include "controls/window_base_win.h"
 

@@ -10,7 +10,7 @@
 
 #include "controls/color_swatch.h"
 #include "controls/pixel_rect.h"
-#include "controls/tree_model.h"
+#include "controls/tree_ctrl.h"
 #include "dialogs/macro_tree_mirror.h"
 #include "macro/macro_scan.h"
 #include "records/profile_record.h"

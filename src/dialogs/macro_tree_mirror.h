@@ -6,7 +6,7 @@
 
 #include <unordered_map>
 
-#include "controls/tree_model.h"
+#include "controls/tree_ctrl.h"
 #include "macro/macro_tree.h"
 
 class MacroTreeMirror : public MacroTreeObserver {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "controls/tree_ctrl_ex_win.h"
+#include "controls/tree_ctrl_win.h"
 #include "skin_fixture_win.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "controls/menu_library.h"
-#include "dialogs/key_fun_pick_dlg_win.h"
+#include "dialogs/key_fun_pick_win.h"
 #include "macro/macro_files.h"
 #include "macro/macro_record.h"
 #include "platform/platform.h"

@@ -17,7 +17,7 @@
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "controls/menu_library.h"
-#include "dialogs/led_dlg_win.h"
+#include "dialogs/led_panel_win.h"
 #include "skin_fixture_win.h"
 
 namespace {

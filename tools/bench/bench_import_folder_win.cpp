@@ -12,7 +12,7 @@
 
 #include "bench_clock_win.h"
 #include "config/settings.h"
-#include "controls/tree_model.h"
+#include "controls/tree_ctrl.h"
 #include "dialogs/macro_tree_mirror.h"
 #include "macro/macro_files.h"
 #include "macro/macro_library.h"

@@ -1,4 +1,4 @@
-#include "controls/progress_model.h"
+#include "controls/progress_dlg.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "controls/msg_dlg_win.h"
+#include "controls/msg_box_win.h"
 
 #include <windowsx.h>
 

@@ -13,7 +13,7 @@
 #include "controls/gdi_win.h"
 #include "controls/scroll_bar_win.h"
 #include "controls/skin_image_win.h"
-#include "controls/tree_model.h"
+#include "controls/tree_ctrl.h"
 #include "controls/window_base_win.h"
 
 // A picture file decoded for tree items; null when it cannot be read. Images an owner hands to

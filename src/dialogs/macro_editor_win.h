@@ -13,7 +13,7 @@
 #include "controls/gdi_win.h"
 #include "controls/png_btn_win.h"
 #include "controls/skin_image_win.h"
-#include "controls/tree_ctrl_ex_win.h"
+#include "controls/tree_ctrl_win.h"
 #include "controls/window_base_win.h"
 #include "dialogs/macro_tree_mirror.h"
 #include "macro/macro_editor.h"

@@ -1,4 +1,4 @@
-#include "dialogs/led_dlg_win.h"
+#include "dialogs/led_panel_win.h"
 
 #include "config/settings.h"
 #include "config/text_table.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/color_btn_dlg_win.h"
+#include "controls/color_swatch_win.h"
 #include "controls/combo_btn_win.h"
 #include "controls/gdi_win.h"
 #include "controls/png_btn_win.h"

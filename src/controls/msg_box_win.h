@@ -1,6 +1,6 @@
 // The skinned message box: notice, confirmation, text box, number box and key-capture box in
 // one window drawn over the skin's msg_nr.png. It runs modally and ends with kMsgOk or
-// kMsgCancel (ui/msg_box_model.h); the results are read afterwards.
+// kMsgCancel (ui/msg_box.h); the results are read afterwards.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "controls/gdi_win.h"
-#include "controls/msg_box_model.h"
+#include "controls/msg_box.h"
 #include "controls/png_btn_win.h"
 #include "controls/skin_image_win.h"
 #include "controls/window_base_win.h"

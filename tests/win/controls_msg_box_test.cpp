@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "config/text_table.h"
-#include "controls/msg_dlg_win.h"
+#include "controls/msg_box_win.h"
 #include "skin_fixture_win.h"
 
 namespace {

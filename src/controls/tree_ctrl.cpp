@@ -1,4 +1,4 @@
-#include "controls/tree_model.h"
+#include "controls/tree_ctrl.h"
 
 #include <algorithm>
 

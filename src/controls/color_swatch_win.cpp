@@ -1,4 +1,4 @@
-#include "controls/color_btn_dlg_win.h"
+#include "controls/color_swatch_win.h"
 
 #include <windowsx.h>
 

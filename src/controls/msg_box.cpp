@@ -1,4 +1,4 @@
-#include "controls/msg_box_model.h"
+#include "controls/msg_box.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "dialogs/macro_dlg_win.h"
+#include "dialogs/macro_editor_win.h"
 
 #include <shlobj.h>
 #include <windowsx.h>
@@ -11,7 +11,7 @@
 #include "config/text_table.h"
 #include "controls/file_dialog_win.h"
 #include "controls/menu_library.h"
-#include "controls/msg_dlg_win.h"
+#include "controls/msg_box_win.h"
 #include "log/log.h"
 #include "macro/macro_event_list.h"
 

@@ -1,4 +1,4 @@
-#include "app/startup_host_win.h"
+#include "app/startup_win.h"
 
 #include <objidl.h>
 #include <gdiplus.h>

@@ -1,4 +1,4 @@
-#include "dialogs/kb_color_dlg_win.h"
+#include "dialogs/keyboard_view_win.h"
 
 #include <windowsx.h>
 

@@ -1,4 +1,4 @@
-#include "dialogs/key_fun_pick_dlg_win.h"
+#include "dialogs/key_fun_pick_win.h"
 
 #include <windowsx.h>
 
@@ -7,7 +7,7 @@
 
 #include "config/settings.h"
 #include "config/text_table.h"
-#include "controls/msg_dlg_win.h"
+#include "controls/msg_box_win.h"
 #include "log/log.h"
 
 namespace {

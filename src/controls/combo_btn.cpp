@@ -1,4 +1,4 @@
-#include "controls/combo_model.h"
+#include "controls/combo_btn.h"
 
 #include <algorithm>
 #include <new>

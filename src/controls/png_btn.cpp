@@ -1,4 +1,4 @@
-#include "controls/png_btn_model.h"
+#include "controls/png_btn.h"
 
 namespace ui {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "dialogs/kb_color_dlg_win.h"
+#include "dialogs/keyboard_view_win.h"
 #include "dialogs/led_panel.h"
 
 class KeyboardViewLink : public LedKeyboardView {

@@ -1,4 +1,4 @@
-#include "controls/tree_ctrl_ex_win.h"
+#include "controls/tree_ctrl_win.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

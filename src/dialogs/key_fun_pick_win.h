@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "controls/color_btn_dlg_win.h"
+#include "controls/color_swatch_win.h"
 #include "controls/combo_btn_win.h"
 #include "controls/gdi_win.h"
 #include "controls/png_btn_win.h"
 #include "controls/skin_image_win.h"
-#include "controls/tree_ctrl_ex_win.h"
+#include "controls/tree_ctrl_win.h"
 #include "controls/window_base_win.h"
 #include "dialogs/key_fun_pick.h"
 

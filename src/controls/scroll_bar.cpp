@@ -1,4 +1,4 @@
-#include "controls/scroll_bar_model.h"
+#include "controls/scroll_bar.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "controls/slider_model.h"
+#include "controls/png_slider.h"
 
 #include <gtest/gtest.h>
 
