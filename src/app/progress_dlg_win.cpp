@@ -50,7 +50,8 @@ void CProgressDlg::SetPos(int64_t position) {
 
 bool CProgressDlg::CreateDlg(HWND owner) {
   if (hwnd()) return true;
-  if (!m_background.LoadSkin(m_backgroundName)) LogPrint(u"CProgressDlg: %s not loaded", m_backgroundName.c_str());
+  if (!m_background.LoadSkin(m_backgroundName))
+    LogPrint(u"CProgressDlg: %s not loaded", m_backgroundName.c_str());
   m_fill.LoadSkin(m_fillName);
   const int width = m_background.empty() ? kFallbackWidth : m_background.width();
   const int height = m_background.empty() ? kFallbackHeight : m_background.height();
@@ -63,11 +64,11 @@ bool CProgressDlg::CreateDlg(HWND owner) {
 
   m_font.Reset(CreateFontW(-14, 0, 0, 0, FW_LIGHT, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
-  if (!Create(kProgressClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, RECT{x, y, x + width, y + height}, owner,
-              Wide(kProgressDlgTitle).c_str()))
+  if (!Create(kProgressClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, RECT{x, y, x + width, y + height},
+              owner, Wide(kProgressDlgTitle).c_str()))
     return false;
-  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false, u"",
-                      false, width - 36, 10, kIdExit);
+  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false,
+                      u"", false, width - 36, 10, kIdExit);
   return true;
 }
 

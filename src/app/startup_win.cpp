@@ -44,7 +44,8 @@ void CStartupHostWin::MakeDpiAware() {
   HMODULE user32 = LoadLibraryW(L"User32.dll");
   if (!user32) return;
   using SetAware = BOOL(WINAPI*)();
-  if (auto fn = reinterpret_cast<SetAware>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware"))))
+  if (auto fn =
+          reinterpret_cast<SetAware>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware"))))
     fn();
   FreeLibrary(user32);
 }

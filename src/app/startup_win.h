@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-
 #include "app/startup.h"
 #include "controls/skin_prefetch_win.h"
 

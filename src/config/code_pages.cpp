@@ -58,10 +58,17 @@ uint32_t IsoPage(const std::string& n) {
     while (i < n.size() && n[i] >= '0' && n[i] <= '9' && part < 100) part = part * 10 + (n[i++] - '0');
     if (i == len || (i < n.size() && n[i] != ':')) return 0;
     switch (part) {
-      case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 13: case 15:
-        return 28590u + part;
-      default:
-        return 0;
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 9:
+      case 13:
+      case 15: return 28590u + part;
+      default: return 0;
     }
   }
   return 0;

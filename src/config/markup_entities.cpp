@@ -123,7 +123,10 @@ uint32_t LookupNamedEntity(const char16_t* name, size_t length) {
     for (; i < length && e->name[i]; ++i) {
       char16_t want = FoldAscii(name[i]);
       char16_t have = static_cast<char16_t>(e->name[i]);
-      if (FoldAscii(have) != want) { same = false; break; }
+      if (FoldAscii(have) != want) {
+        same = false;
+        break;
+      }
       if (have != want) exact = false;
     }
     if (!same || i != length || e->name[i] != 0) continue;

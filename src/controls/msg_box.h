@@ -17,11 +17,11 @@ namespace ui {
 
 // Box types the callers use.
 enum : int {
-  kMsgNotice = 1,    // OK only
-  kMsgText = 2,      // a text field; OK with an empty text cancels
-  kMsgNumber = 3,    // a digits-only field
-  kMsgCapture = 4,   // shows a captured key combination
-  kMsgConfirm = 5,   // OK and Cancel
+  kMsgNotice = 1,   // OK only
+  kMsgText = 2,     // a text field; OK with an empty text cancels
+  kMsgNumber = 3,   // a digits-only field
+  kMsgCapture = 4,  // shows a captured key combination
+  kMsgConfirm = 5,  // OK and Cancel
 };
 
 // How the box ended, with the values of the system's dialog results.

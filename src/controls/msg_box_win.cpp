@@ -55,7 +55,8 @@ bool CMsgDlg::Build(HWND owner) {
   RECT work;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   RECT ownerRect;
-  const bool overOwner = owner && IsWindowVisible(owner) && !IsIconic(owner) && GetWindowRect(owner, &ownerRect);
+  const bool overOwner =
+      owner && IsWindowVisible(owner) && !IsIconic(owner) && GetWindowRect(owner, &ownerRect);
   const RECT32 screen{work.left, work.top, work.right, work.bottom};
   const RECT32 ownerArea{ownerRect.left, ownerRect.top, ownerRect.right, ownerRect.bottom};
   const ui::MsgPoint at = ui::CentreOver(overOwner ? &ownerArea : nullptr, screen, width, height);
@@ -90,8 +91,8 @@ bool CMsgDlg::Build(HWND owner) {
 
 void CMsgDlg::CreateButtons(const ui::MsgBoxLayout& layout) {
   const bool tips = false;
-  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false, u"",
-                      tips, layout.exit.x, layout.exit.y, kIdExit);
+  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false,
+                      u"", tips, layout.exit.x, layout.exit.y, kIdExit);
   m_ok.CreatePngBtn(hwnd(), &m_background, u"btn_nr.png", u"btn_ov.png", u"btn_ov.png", nullptr, false,
                     g_Texts.tc_ok, tips, layout.ok.x, layout.ok.y, kIdOk);
   m_ok.SetPushOffset(true);
@@ -111,8 +112,8 @@ void CMsgDlg::CreateField(const ui::MsgBoxLayout& layout) {
   if (layout.edit == ui::MsgEdit::Capture) style |= ES_READONLY | ES_CENTER;
   const RECT r = ToRect(layout.editRect);
   m_field = CreateWindowExW(0, L"EDIT", L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd(),
-                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdField)), GetModuleHandleW(nullptr),
-                            nullptr);
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdField)),
+                            GetModuleHandleW(nullptr), nullptr);
   if (!m_field) return;
   SendMessageW(m_field, WM_SETFONT, reinterpret_cast<WPARAM>(m_textFont.get()), FALSE);
   if (layout.edit == ui::MsgEdit::Capture) ShowCapture();
@@ -132,7 +133,8 @@ void CMsgDlg::Draw(HDC dc) {
     const std::u16string& title = m_model.title.empty() ? g_Texts.tc_title : m_model.title;
     std::wstring text = Wide(title);
     RECT r = ToRect(m_layout.titleRect);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
   ui::Selected font(dc, m_textFont.get());
   SetTextColor(dc, kMessageColour);

@@ -59,7 +59,7 @@ class PngBtnModel {
   std::u16string caption;
   int textLeft = 0;
   RECT32 textRect{0, 0, 0, 0};  // used instead of the client rectangle when not empty
-  uint32_t textFormat = 0;       // used instead of the default format when non-zero
+  uint32_t textFormat = 0;      // used instead of the default format when non-zero
   int iconLeft = 0;
 
   bool Checked() const { return m_checked; }

@@ -48,7 +48,7 @@ class SliderModel {
   int32_t ThumbLength() const { return m_thumbLength; }
   bool Vertical() const { return m_vertical; }
 
-  void SetLive(bool live) { m_live = live; }                // track reports while dragging
+  void SetLive(bool live) { m_live = live; }  // track reports while dragging
   void SetDraggable(bool draggable) { m_draggable = draggable; }
   void SetDisabled(bool disabled) { m_disabled = disabled; }  // ignores presses and clicks
 

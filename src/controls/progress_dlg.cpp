@@ -17,7 +17,8 @@ void ProgressModel::SetPos(int64_t position) {
 int ProgressModel::FillRight(int left, int right) const {
   if (m_max <= m_min) return left;
   const int64_t span = static_cast<int64_t>(m_max) - m_min;
-  return static_cast<int>((static_cast<int64_t>(m_pos) - m_min) * (static_cast<int64_t>(right) - left) / span + left);
+  return static_cast<int>(
+      (static_cast<int64_t>(m_pos) - m_min) * (static_cast<int64_t>(right) - left) / span + left);
 }
 
 }  // namespace ui

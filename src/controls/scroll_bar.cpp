@@ -26,7 +26,9 @@ void ScrollBarModel::SetRange(int32_t count, int32_t page, int32_t position) {
   if (Dragging()) m_dragStart = std::max(TrackStart(), std::min(m_dragStart, TrackStart() + ThumbTravel()));
 }
 
-int32_t ScrollBarModel::MaxPosition() const { return std::max<int32_t>(0, m_count - std::max<int32_t>(1, m_page)); }
+int32_t ScrollBarModel::MaxPosition() const {
+  return std::max<int32_t>(0, m_count - std::max<int32_t>(1, m_page));
+}
 
 int32_t ScrollBarModel::TrackLength() const { return std::max<int32_t>(0, m_length - 2 * m_arrow); }
 
@@ -76,7 +78,8 @@ bool ScrollBarModel::Press(int32_t at) {
 }
 
 bool ScrollBarModel::Repeat(int32_t at) {
-  if (m_pressed == ScrollPart::kNone || m_pressed == ScrollPart::kThumb || HitTest(at) != m_pressed) return false;
+  if (m_pressed == ScrollPart::kNone || m_pressed == ScrollPart::kThumb || HitTest(at) != m_pressed)
+    return false;
   switch (m_pressed) {
     case ScrollPart::kLineUp: return MoveTo(m_position - 1);
     case ScrollPart::kLineDown: return MoveTo(m_position + 1);

@@ -70,6 +70,6 @@ class ScrollBarModel {
   int32_t m_position = 0;
   ScrollPart m_pressed = ScrollPart::kNone;
   ScrollPart m_hover = ScrollPart::kNone;
-  int32_t m_grab = 0;         // press point minus the thumb's start
-  int32_t m_dragStart = 0;    // the thumb's start while dragged
+  int32_t m_grab = 0;       // press point minus the thumb's start
+  int32_t m_dragStart = 0;  // the thumb's start while dragged
 };

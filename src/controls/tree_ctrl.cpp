@@ -144,8 +144,7 @@ TreeItemId TreeModel::InsertItemWithImage(TreeItemId parent, bool select, bool f
 }
 
 TreeItemId TreeModel::InsertItemNear(TreeItemId anchor, bool before, ItemImageRef image,
-                                     const std::u16string& text, uint32_t value,
-                                     uint32_t subType) {
+                                     const std::u16string& text, uint32_t value, uint32_t subType) {
   const Node* anchorNode = IsMarker(anchor) ? nullptr : FindNode(anchor);
   if (!anchorNode) return kTreeNoItem;
   const TreeItemId parent = anchorNode->parent;
@@ -406,9 +405,9 @@ std::vector<TreeRowPaint> TreeModel::PaintRows(int folderImageWidth, int folderI
       paint.folderImage = PlaceIn(indentPlace, folderImageWidth, folderImageHeight);
       if (hasImage) {
         paint.hasIcon = true;
-        paint.icon = PlaceIn({labelLeft + kTreeIconGap, top, labelLeft + kTreeIconGap + kTreeIconSize,
-                              top + kTreeItemHeight},
-                             kTreeIconSize, kTreeIconSize);
+        paint.icon = PlaceIn(
+            {labelLeft + kTreeIconGap, top, labelLeft + kTreeIconGap + kTreeIconSize, top + kTreeItemHeight},
+            kTreeIconSize, kTreeIconSize);
       }
       textLeft = labelLeft + static_cast<int>(node.record.textOffset) + 4 + (hasImage ? kTreeIconSize : 0);
     } else if (hasImage) {

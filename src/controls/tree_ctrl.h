@@ -44,10 +44,10 @@ enum : uint32_t { kTreeKindLeaf = 1, kTreeKindFolder = 2 };
 // The record every item carries.
 struct MACROITEM {
   TreeItemId item = kTreeNoItem;
-  ItemImageRef image;       // drawn beside the text, or none
-  uint32_t ownsImage = 0;   // 1: loaded for this item alone; 0: shared with other items
-  uint32_t value = 0;       // owner's: macro identifier, key code or delay; 0 for folders
-  uint32_t subType = 0;     // owner's: in event lists 0 release, 1 press, 2 delay
+  ItemImageRef image;      // drawn beside the text, or none
+  uint32_t ownsImage = 0;  // 1: loaded for this item alone; 0: shared with other items
+  uint32_t value = 0;      // owner's: macro identifier, key code or delay; 0 for folders
+  uint32_t subType = 0;    // owner's: in event lists 0 release, 1 press, 2 delay
   uint32_t kind = kTreeKindLeaf;
   uint32_t textOffset = 0;  // extra x-offset of the text in pixels
   uint32_t expanded = 0;    // 1: children shown, open folder image
@@ -90,19 +90,18 @@ struct TreeRowPaint {
   const MACROITEM* record = nullptr;
   const std::u16string* text = nullptr;
   bool selected = false;
-  PixelRect row;                 // filled with the selection colour when selected
+  PixelRect row;                // filled with the selection colour when selected
   bool hasFolderImage = false;  // folders, when the folder images have a size
   bool folderOpen = false;
   PixelRect folderImage;
-  bool hasIcon = false;         // the record's image, 18 x 18
+  bool hasIcon = false;  // the record's image, 18 x 18
   PixelRect icon;
   PixelRect textRect;
 };
 
 class TreeModel {
  public:
-  using WalkCallback =
-      std::function<int(TreeItemId item, MACROITEM* record, const std::u16string& text)>;
+  using WalkCallback = std::function<int(TreeItemId item, MACROITEM* record, const std::u16string& text)>;
 
   TreeModel() = default;
   TreeModel(const TreeModel&) = delete;
@@ -131,14 +130,13 @@ class TreeModel {
   // neither the root nor a folder item, and a folder under a parent that already has 5
   // ancestors. With `select` the parent opens and the new item becomes the selection.
   // With `before` (a child of `parent`) the item goes in front of it rather than last.
-  TreeItemId InsertItemWithImage(TreeItemId parent, bool select, bool folder,
-                                 const char16_t* imagePath, const std::u16string& text,
-                                 uint32_t value, uint32_t subType, uint32_t textOffset,
-                                 TreeItemId before = kTreeLast);
+  TreeItemId InsertItemWithImage(TreeItemId parent, bool select, bool folder, const char16_t* imagePath,
+                                 const std::u16string& text, uint32_t value, uint32_t subType,
+                                 uint32_t textOffset, TreeItemId before = kTreeLast);
   // A leaf beside `anchor` (before or after it) under the anchor's parent, sharing `image`.
   // Refused for 0, the markers and identifiers that name no item.
-  TreeItemId InsertItemNear(TreeItemId anchor, bool before, ItemImageRef image,
-                            const std::u16string& text, uint32_t value, uint32_t subType);
+  TreeItemId InsertItemNear(TreeItemId anchor, bool before, ItemImageRef image, const std::u16string& text,
+                            uint32_t value, uint32_t subType);
   // A leaf at the end of the top level with a record the owner built (its item field is set).
   TreeItemId AppendRootLeaf(const std::u16string& text, MACROITEM record);
 
@@ -218,8 +216,7 @@ class TreeModel {
   Node* FindNode(TreeItemId item);
   const Node* FindNode(TreeItemId item) const;
   std::vector<TreeItemId>* ChildList(TreeItemId parent);
-  TreeItemId AddNode(TreeItemId parent, size_t position, const std::u16string& text,
-                     MACROITEM record);
+  TreeItemId AddNode(TreeItemId parent, size_t position, const std::u16string& text, MACROITEM record);
   void EraseSubtree(TreeItemId item);
   bool Contains(TreeItemId ancestor, TreeItemId item) const;
   const std::vector<TreeItemId>& Rows() const;

@@ -33,9 +33,7 @@ HFONT MakeTreeFont() {
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg");
 }
 
-COLORREF Opaque(uint32_t argb) {
-  return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-}
+COLORREF Opaque(uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
 }  // namespace
 
@@ -57,11 +55,9 @@ CTreeCtrlEx::~CTreeCtrlEx() {
 }
 
 bool CTreeCtrlEx::CreateSkinned(HWND parent, UINT controlId, const ui::SkinImage* background,
-                                const char16_t* openImage, const char16_t* closedImage,
-                                const RECT& rect) {
+                                const char16_t* openImage, const char16_t* closedImage, const RECT& rect) {
   m_id = controlId;
-  if (background && !background->empty() && rect.right > rect.left)
-    m_background.CropFrom(*background, rect);
+  if (background && !background->empty() && rect.right > rect.left) m_background.CropFrom(*background, rect);
   // A picture without width counts as none.
   if (!openImage || !m_open.LoadSkin(openImage)) m_open.Reset();
   if (!closedImage || !m_closed.LoadSkin(closedImage)) m_closed.Reset();
@@ -133,7 +129,8 @@ void CTreeCtrlEx::LayOut() {
   RECT client{};
   GetClientRect(hwnd(), &client);
   const bool bar = m_scrollBar.Model().Scrollable();
-  m_scrollBar.Place(RECT{client.right - 1 - kSkinScrollBarWidth, 1, client.right - 1, client.bottom - 1}, true);
+  m_scrollBar.Place(RECT{client.right - 1 - kSkinScrollBarWidth, 1, client.right - 1, client.bottom - 1},
+                    true);
   const int width = bar ? client.right - 1 - kSkinScrollBarWidth : client.right;
   if (width != m_model.ClientWidth() || client.bottom != m_model.ClientHeight())
     m_model.SetClientSize(width, client.bottom);
@@ -147,8 +144,7 @@ void CTreeCtrlEx::OnWheel(WPARAM wParam) {
 
 void CTreeCtrlEx::Notify(UINT message, const TreeClick& click) {
   if (click.takeFocus) SetFocus(hwnd());
-  if (click.notify)
-    PostMessageW(GetParent(hwnd()), message, m_id, static_cast<LPARAM>(click.item));
+  if (click.notify) PostMessageW(GetParent(hwnd()), message, m_id, static_cast<LPARAM>(click.item));
 }
 
 void CTreeCtrlEx::OnMouseMove(LPARAM lParam) {

@@ -31,12 +31,12 @@ class CTreeCtrlEx : public ui::WindowBase {
   // Creates the tree as a visible child of `parent` at `rect` (parent client pixels). Its
   // background is the part of `background` under it (none when null or that part is empty);
   // the two folder pictures come from the skin folder.
-  bool CreateSkinned(HWND parent, UINT controlId, const ui::SkinImage* background,
-                     const char16_t* openImage, const char16_t* closedImage, const RECT& rect);
+  bool CreateSkinned(HWND parent, UINT controlId, const ui::SkinImage* background, const char16_t* openImage,
+                     const char16_t* closedImage, const RECT& rect);
 
   // Fills as 0xAARRGGBB, texts and frame as 0x00BBGGRR.
-  void SetColours(uint32_t backgroundFill, uint32_t selectedFill, COLORREF selectedText,
-                  COLORREF normalText, COLORREF frame);
+  void SetColours(uint32_t backgroundFill, uint32_t selectedFill, COLORREF selectedText, COLORREF normalText,
+                  COLORREF frame);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -30,19 +30,19 @@ constexpr int kPickPageMedia = 3;
 
 // What the opener gives the picker.
 struct KeyPickRequest {
-  int keyIndex = 0;             // 0..143
-  bool colourRow = false;       // the profile is in the per-key colour mode
-  KEYINFO entry{};              // the key's current entry
-  std::u16string appDataFolder; // the macro page scans its Mac folder
-  bool macroFolders = false;    // the MacroDir setting
+  int keyIndex = 0;              // 0..143
+  bool colourRow = false;        // the profile is in the per-key colour mode
+  KEYINFO entry{};               // the key's current entry
+  std::u16string appDataFolder;  // the macro page scans its Mac folder
+  bool macroFolders = false;     // the MacroDir setting
 };
 
 // What the picker gives back.
 struct KeyPickOutcome {
   int modalResult = kPickCancel;
   int resultKind = kPickResultFunction;
-  KEYINFO entry{};       // with kPickResultFunction
-  uint32_t colour = 0;   // with kPickResultColour, 0x00BBGGRR; 0 is unlit
+  KEYINFO entry{};      // with kPickResultFunction
+  uint32_t colour = 0;  // with kPickResultColour, 0x00BBGGRR; 0 is unlit
 };
 
 // One row of the media drop-down: the first dword of the entry it produces and its text.

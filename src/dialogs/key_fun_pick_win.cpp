@@ -76,8 +76,8 @@ void CKeyFunPickDlg::CreateSwatches() {
   for (int i = 0; i < row.Count(); ++i) {
     auto swatch = std::make_unique<CColorBtnDlg>();
     const PixelRect place = SwatchRow::Place(kFirstSwatch, kSwatchGap, i);
-    swatch->CreateSwatch(hwnd(), RECT{place.left, place.top, place.left + kSwatchSide, place.top + kSwatchSide},
-                         *row.At(i));
+    swatch->CreateSwatch(
+        hwnd(), RECT{place.left, place.top, place.left + kSwatchSide, place.top + kSwatchSide}, *row.At(i));
     m_swatches.push_back(std::move(swatch));
   }
 }
@@ -87,8 +87,8 @@ void CKeyFunPickDlg::CreateControls() {
   const bool tips = false;
   const std::u16string* tabTexts[3] = {&g_Texts.tc_page1, &g_Texts.tc_page2, &g_Texts.tc_page3};
   for (int i = 0; i < 3; ++i) {
-    m_tabs[i].CreatePngBtn(hwnd(), &m_background, u"btn2_nr.png", u"btn2_ov.png", u"btn2_dn.png", nullptr, false,
-                           *tabTexts[i], tips, kTabLeft, kTabTops[i], kIdTab1 + i);
+    m_tabs[i].CreatePngBtn(hwnd(), &m_background, u"btn2_nr.png", u"btn2_ov.png", u"btn2_dn.png", nullptr,
+                           false, *tabTexts[i], tips, kTabLeft, kTabTops[i], kIdTab1 + i);
     m_tabs[i].SetFont(m_font.get());
   }
   m_ok.CreatePngBtn(hwnd(), &m_background, u"btn_nr.png", u"btn_ov.png", u"btn_nr.png", nullptr, false,
@@ -105,8 +105,8 @@ void CKeyFunPickDlg::CreatePageControl(int page) {
   using namespace picker_layout;
   const bool tips = false;
   if (page == kPickPageMedia && !m_media.hwnd()) {
-    m_media.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_ov.png", nullptr, false,
-                       u"", tips, kPageControlLeft, kPageControlTop, kIdMedia);
+    m_media.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_ov.png", nullptr,
+                         false, u"", tips, kPageControlLeft, kPageControlTop, kIdMedia);
     m_media.SetFont(m_font.get());
     for (const MediaRow& row : m_picker.Media()) m_media.AddItem(0, row.value, row.text);
   } else if (page == kPickPageCombo && !m_comboDisplay.hwnd()) {
@@ -122,8 +122,9 @@ void CKeyFunPickDlg::CreatePageControl(int page) {
 void CKeyFunPickDlg::ShowPage(int page) {
   CreatePageControl(page);
   for (int i = 0; i < 3; ++i) m_tabs[i].SetForcedDown(i + 1 == page);
-  const std::pair<HWND, int> controls[] = {
-      {m_comboDisplay.hwnd(), kPickPageCombo}, {m_tree.hwnd(), kPickPageMacro}, {m_media.hwnd(), kPickPageMedia}};
+  const std::pair<HWND, int> controls[] = {{m_comboDisplay.hwnd(), kPickPageCombo},
+                                           {m_tree.hwnd(), kPickPageMacro},
+                                           {m_media.hwnd(), kPickPageMedia}};
   for (const auto& control : controls)
     if (control.first) ShowWindow(control.first, page == control.second ? SW_SHOW : SW_HIDE);
   // Keys go to the dialog itself, never to a control that is hidden now.
@@ -211,6 +212,7 @@ KeyPickOutcome RunKeyFunPickDlg(HWND parent, const KeyPickRequest& request) {
 }
 
 std::vector<std::u16string> KeyFunPickPictures() {
-  return {u"pickfundlg.png", u"btn2_nr.png", u"btn2_ov.png", u"btn2_dn.png", u"button_nr.png", u"btn_nr.png",
-          u"btn_ov.png",     u"combo_nr.png", u"combo_ov.png", u"open.png",   u"close.png"};
+  return {u"pickfundlg.png", u"btn2_nr.png", u"btn2_ov.png", u"btn2_dn.png",
+          u"button_nr.png",  u"btn_nr.png",  u"btn_ov.png",  u"combo_nr.png",
+          u"combo_ov.png",   u"open.png",    u"close.png"};
 }

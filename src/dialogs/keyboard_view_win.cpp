@@ -100,17 +100,13 @@ void CKBColorDlg::OnPaint() {
 }
 
 void CKBColorDlg::Draw(HDC dc, const RECT& client) {
-  if (!m_background.empty())
-    m_background.Draw(dc, client);
-  else
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  if (!m_background.empty()) m_background.Draw(dc, client);
+  else FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   if (!m_keys.empty()) m_keys.Draw(dc, client);
   ui::Selected brush(dc, GetStockObject(NULL_BRUSH));
   m_model.ForEachPaintStep([&](const KeyPaintStep& step) {
-    if (step.kind == KeyPaintStep::kOutline)
-      DrawOutline(dc, step.key, PenFor(step.argb));
-    else
-      DrawTint(dc, step.key, step.argb);
+    if (step.kind == KeyPaintStep::kOutline) DrawOutline(dc, step.key, PenFor(step.argb));
+    else DrawTint(dc, step.key, step.argb);
   });
 }
 

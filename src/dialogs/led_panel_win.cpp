@@ -37,9 +37,9 @@ bool IsSwallowedKey(const MSG& msg) {
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-      return msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE || msg.wParam == VK_SPACE || msg.wParam == VK_F1;
-    default:
-      return false;
+      return msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE || msg.wParam == VK_SPACE ||
+             msg.wParam == VK_F1;
+    default: return false;
   }
 }
 
@@ -48,7 +48,7 @@ bool IsSwallowedKey(const MSG& msg) {
 CLedDlg::CLedDlg(LedPanel::Requester request) : m_panel(std::move(request)) {}
 
 std::vector<std::u16string> CLedDlg::Pictures() {
-  return {u"check_nr.png", u"check_ov.png", u"check_dn.png", u"lbtn_nr.png", u"lbtn_ov.png", u"rbtn_nr.png",
+  return {u"check_nr.png", u"check_ov.png", u"check_dn.png", u"lbtn_nr.png",  u"lbtn_ov.png", u"rbtn_nr.png",
           u"rbtn_ov.png",  u"slider.png",   u"dpi_bar.png",  u"combo_nr.png", u"combo_ov.png"};
 }
 
@@ -56,12 +56,13 @@ bool CLedDlg::Create(HWND mainWindow, const RECT& rect, const ui::SkinImage& mai
   m_background.CropFrom(mainBackground, rect);
   m_font.Reset(CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
-  if (!WindowBase::Create(kPanelClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, rect,
-                          mainWindow))
+  if (!WindowBase::Create(kPanelClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
+                          rect, mainWindow))
     return false;
   CreateSlider(m_brightness, kBrightnessSliderId, ToRect(kBrightnessSliderRect));
   CreateSlider(m_speed, kSpeedSliderId, ToRect(kSpeedSliderRect));
-  CreateButton(m_alwaysOn, u"check_nr.png", u"check_ov.png", u"check_dn.png", kAlwaysOnX, kAlwaysOnY, kIdAlwaysOn);
+  CreateButton(m_alwaysOn, u"check_nr.png", u"check_ov.png", u"check_dn.png", kAlwaysOnX, kAlwaysOnY,
+               kIdAlwaysOn);
   CreateButton(m_random, u"check_nr.png", u"check_ov.png", u"check_dn.png", kRandomX, kRandomY, kIdRandom);
   CreateButton(m_left, u"lbtn_nr.png", u"lbtn_ov.png", u"lbtn_ov.png", kLeftArrowX, kArrowY, kIdLeft);
   CreateButton(m_right, u"rbtn_nr.png", u"rbtn_ov.png", u"rbtn_ov.png", kRightArrowX, kArrowY, kIdRight);
@@ -74,8 +75,8 @@ bool CLedDlg::Create(HWND mainWindow, const RECT& rect, const ui::SkinImage& mai
     ColorSwatch swatch;
     swatch.colour = kSwatchColours[i];
     swatch.index = i;
-    PixelRect at = SwatchRow::Place(PixelRect{kSwatchX, kSwatchY, kSwatchX + kSwatchSide, kSwatchY + kSwatchSide},
-                                    kSwatchGap, i);
+    PixelRect at = SwatchRow::Place(
+        PixelRect{kSwatchX, kSwatchY, kSwatchX + kSwatchSide, kSwatchY + kSwatchSide}, kSwatchGap, i);
     m_swatches[i].CreateSwatch(hwnd(), RECT{at.left, at.top, at.right, at.bottom}, swatch);
   }
   Sync();
@@ -92,15 +93,15 @@ void CLedDlg::CreateSlider(CPngSliderBar& slider, int32_t id, const RECT& rect) 
   slider.SetPosition(kLedLevelMin, false);
 }
 
-void CLedDlg::CreateButton(CPngBtn& button, const char16_t* normal, const char16_t* hover, const char16_t* down,
-                           int x, int y, UINT id) {
-  button.CreatePngBtn(hwnd(), &m_background, normal, hover, down, nullptr, true, u"", g_Settings.BtnTips != 0, x, y,
-                      id);
+void CLedDlg::CreateButton(CPngBtn& button, const char16_t* normal, const char16_t* hover,
+                           const char16_t* down, int x, int y, UINT id) {
+  button.CreatePngBtn(hwnd(), &m_background, normal, hover, down, nullptr, true, u"", g_Settings.BtnTips != 0,
+                      x, y, id);
 }
 
 void CLedDlg::CreateCombo(CComboBtn& combo, int x, int y, UINT id) {
-  combo.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_nr.png", nullptr, false, u"",
-                     g_Settings.BtnTips != 0, x, y, id);
+  combo.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_nr.png", nullptr, false,
+                     u"", g_Settings.BtnTips != 0, x, y, id);
   combo.SetActiveList(0);
   combo.Combo().SetMenuWidth(kComboListWidth);
 }
@@ -164,7 +165,8 @@ void CLedDlg::Sync() {
   m_synced = true;
 }
 
-void CLedDlg::DrawLabel(HDC dc, const std::u16string& text, const RECT& rect, COLORREF color, UINT format) const {
+void CLedDlg::DrawLabel(HDC dc, const std::u16string& text, const RECT& rect, COLORREF color,
+                        UINT format) const {
   SetTextColor(dc, color);
   RECT r = rect;
   std::wstring wide = Wide(text);
@@ -173,10 +175,8 @@ void CLedDlg::DrawLabel(HDC dc, const std::u16string& text, const RECT& rect, CO
 
 void CLedDlg::OnPaint() {
   ui::PaintBuffered(hwnd(), m_buffer, [this](HDC dc, const RECT& client) {
-    if (m_background.empty())
-      FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    else
-      m_background.Draw(dc, client);
+    if (m_background.empty()) FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    else m_background.Draw(dc, client);
     ui::Selected font(dc, m_font.get());
     SetBkMode(dc, TRANSPARENT);
     const LedPanelState& s = m_panel.State();
@@ -189,18 +189,18 @@ void CLedDlg::OnPaint() {
     if (s.brightnessShown) {
       RECT box = ToRect(kBrightnessValueRect);
       box.right = client.right - 3;
-      DrawLabel(dc, BrightnessLabelText(s.brightnessLabel), box, g_Settings.Btn_txt_clr_nr, DT_NOCLIP | DT_RIGHT);
+      DrawLabel(dc, BrightnessLabelText(s.brightnessLabel), box, g_Settings.Btn_txt_clr_nr,
+                DT_NOCLIP | DT_RIGHT);
     }
     if (s.speedShown)
-      DrawLabel(dc, SpeedLabelText(s.speedLabel), ToRect(kSpeedValueRect), g_Settings.Btn_txt_clr_nr, DT_NOCLIP);
+      DrawLabel(dc, SpeedLabelText(s.speedLabel), ToRect(kSpeedValueRect), g_Settings.Btn_txt_clr_nr,
+                DT_NOCLIP);
   });
 }
 
 void CLedDlg::OnSlider(UINT msg, WPARAM value, LPARAM id) {
-  if (msg == WM_SLIDER_TRACK)
-    m_panel.SliderTracked(static_cast<int32_t>(id), static_cast<int32_t>(value));
-  else
-    m_panel.SliderSet(static_cast<int32_t>(id), static_cast<int32_t>(value));
+  if (msg == WM_SLIDER_TRACK) m_panel.SliderTracked(static_cast<int32_t>(id), static_cast<int32_t>(value));
+  else m_panel.SliderSet(static_cast<int32_t>(id), static_cast<int32_t>(value));
   Sync();
 }
 

@@ -63,8 +63,8 @@ class CLedDlg : public ui::WindowBase {
 
  private:
   void CreateSlider(CPngSliderBar& slider, int32_t id, const RECT& rect);
-  void CreateButton(CPngBtn& button, const char16_t* normal, const char16_t* hover, const char16_t* down, int x,
-                    int y, UINT id);
+  void CreateButton(CPngBtn& button, const char16_t* normal, const char16_t* hover, const char16_t* down,
+                    int x, int y, UINT id);
   void CreateCombo(CComboBtn& combo, int x, int y, UINT id);
   void OnCommand(WPARAM wParam);
   void OnPaint();

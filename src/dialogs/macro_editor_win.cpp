@@ -135,32 +135,32 @@ bool CMacroDlg::Build(HWND owner) {
 void CMacroDlg::CreateButtons() {
   const bool tips = g_Settings.BtnTips != 0;
   const int x = g_Settings.Macro_Opt_X;
-  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false, u"",
-                      false, m_background.width() - 36, 10, kIdExit);
+  m_exit.CreatePngBtn(hwnd(), &m_background, u"exit_nr.png", u"exit_ov.png", u"exit_ov.png", nullptr, false,
+                      u"", false, m_background.width() - 36, 10, kIdExit);
   m_record.CreatePngBtn(hwnd(), &m_background, u"recbtn_nr.png", u"recbtn_nr.png", u"recbtn_dn.png", nullptr,
                         false, g_Texts.tc_macro_start, tips, x, kRecordTop, kIdRecord);
   m_record.SetCaption(g_Texts.tc_macro_start, kRecordTextIdle);
   m_record.SetTooltip(g_Texts.tc_macro_start);
   m_delayCheck.CreatePngBtn(hwnd(), &m_background, u"check_nr.png", u"check_ov.png", u"check_dn.png", nullptr,
                             true, u"", false, x, kDelayTop, kIdDelay);
-  m_mode2.CreatePngBtn(hwnd(), &m_background, u"radio_nr.png", u"radio_ov.png", u"radio_dn.png", nullptr, true,
-                       u"", false, x, kMode2Top, kIdMode2);
-  m_mode0.CreatePngBtn(hwnd(), &m_background, u"radio_nr.png", u"radio_ov.png", u"radio_dn.png", nullptr, true,
-                       u"", false, x, kMode0Top, kIdMode0);
+  m_mode2.CreatePngBtn(hwnd(), &m_background, u"radio_nr.png", u"radio_ov.png", u"radio_dn.png", nullptr,
+                       true, u"", false, x, kMode2Top, kIdMode2);
+  m_mode0.CreatePngBtn(hwnd(), &m_background, u"radio_nr.png", u"radio_ov.png", u"radio_dn.png", nullptr,
+                       true, u"", false, x, kMode0Top, kIdMode0);
   // The editor decides every check mark; a click only tells it.
   for (CPngBtn* box : {&m_delayCheck, &m_mode2, &m_mode0}) box->SetAutoToggle(false);
-  m_insert.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_nr.png", nullptr, false,
-                        g_Texts.tc_macro_loop, false, x, kInsertTop, kIdInsert);
+  m_insert.CreatePngBtn(hwnd(), &m_background, u"combo_nr.png", u"combo_ov.png", u"combo_nr.png", nullptr,
+                        false, g_Texts.tc_macro_loop, false, x, kInsertTop, kIdInsert);
   m_insert.SetCaption(g_Texts.tc_macro_loop, 8);
   m_save.CreatePngBtn(hwnd(), &m_background, u"btn_ov.png", u"btn_nr.png", u"btn_nr.png", nullptr, false,
                       g_Texts.tc_macro_msg19, false, x + kSaveLeftOffset, kSaveTop, kIdSave);
   for (CPngBtn* button : {&m_record, &m_insert, &m_save}) button->SetFont(m_font.get());
 
   const RECT radio = ControlRect(m_mode0.hwnd(), hwnd());
-  m_loopField = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_NUMBER | ES_CENTER | ES_AUTOHSCROLL,
-                                radio.right + 8, radio.bottom + 5, 80, 22, hwnd(),
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdLoopField)), GetModuleHandleW(nullptr),
-                                nullptr);
+  m_loopField = CreateWindowExW(
+      0, L"EDIT", L"", WS_CHILD | WS_BORDER | ES_NUMBER | ES_CENTER | ES_AUTOHSCROLL, radio.right + 8,
+      radio.bottom + 5, 80, 22, hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdLoopField)),
+      GetModuleHandleW(nullptr), nullptr);
   SendMessageW(m_loopField, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
   SendMessageW(m_loopField, EM_SETLIMITTEXT, 5, 0);
 }
@@ -170,7 +170,8 @@ void CMacroDlg::CreateLists() {
   for (CTreeCtrlEx* list : {&m_libraryTree, &m_eventList})
     list->SetColours(ListFill(g_Settings.LstBox_bkg_clr), ListFill(g_Settings.LstBox_item_clr),
                      g_Settings.LstBox_txt_clr_dn, g_Settings.LstBox_txt_clr_nr, kListFrame);
-  m_libraryTree.CreateSkinned(hwnd(), kIdLibrary, under, u"open.png", u"close.png", ToRect(g_Settings.rcMacroList));
+  m_libraryTree.CreateSkinned(hwnd(), kIdLibrary, under, u"open.png", u"close.png",
+                              ToRect(g_Settings.rcMacroList));
   m_eventList.CreateSkinned(hwnd(), kIdEvents, under, nullptr, nullptr, ToRect(g_Settings.rcKeyList));
   const char16_t* icons[3] = {u"UP_N.png", u"DN_N.png", u"TM_N.png"};
   for (int i = 0; i < 3; ++i) {
@@ -183,8 +184,9 @@ void CMacroDlg::CreateLists() {
 void CMacroDlg::Refresh() {
   if (m_editor.EventsRevision() != m_shownRevision) RefillEvents();
   const int selected = m_editor.SelectedEvent();
-  const TreeItemId item =
-      selected >= 0 && selected < static_cast<int>(m_eventItems.size()) ? m_eventItems[selected] : kTreeNoItem;
+  const TreeItemId item = selected >= 0 && selected < static_cast<int>(m_eventItems.size())
+                              ? m_eventItems[selected]
+                              : kTreeNoItem;
   if (m_eventList.Model().Selected() != item) m_eventList.Model().Select(item);
 
   m_delayCheck.SetChecked(m_editor.DelayChecked());
@@ -247,8 +249,9 @@ void CMacroDlg::Draw(HDC dc, const RECT& client) {
   text(g_Texts.tc_macro_list, RECT{lib.left + 2, lib.top - 20, lib.left + 140, lib.top});
   text(g_Texts.tc_macro_key_list, RECT{keys.left + 2, keys.top - 20, keys.left + 140, keys.top});
   text(g_Texts.tc_macro_msg9, RECT{lib.left, lib.bottom + 10, lib.left + 400, lib.bottom + 30});
-  const std::pair<const CPngBtn*, const std::u16string*> labels[] = {
-      {&m_delayCheck, &g_Texts.tc_macro_auto}, {&m_mode2, &g_Texts.tc_macro_loop2}, {&m_mode0, &g_Texts.tc_macro_loop1}};
+  const std::pair<const CPngBtn*, const std::u16string*> labels[] = {{&m_delayCheck, &g_Texts.tc_macro_auto},
+                                                                     {&m_mode2, &g_Texts.tc_macro_loop2},
+                                                                     {&m_mode0, &g_Texts.tc_macro_loop1}};
   for (const auto& label : labels) {
     const RECT r = ControlRect(label.first->hwnd(), hwnd());
     text(*label.second, RECT{r.right + 8, r.top, r.right + 270, r.bottom});
@@ -318,7 +321,8 @@ void CMacroDlg::OnTreeClick(WPARAM control, LPARAM item, bool right) {
   }
 }
 
-void CMacroDlg::OpenMenu(const std::vector<MacroMenuItem>& items, uint32_t menuNumber, int x, int y, int width) {
+void CMacroDlg::OpenMenu(const std::vector<MacroMenuItem>& items, uint32_t menuNumber, int x, int y,
+                         int width) {
   if (items.empty()) return;
   std::vector<VorlaxItem> menu;
   menu.reserve(items.size());

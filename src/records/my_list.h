@@ -85,14 +85,18 @@ class CMyList {
 
  private:
   void Link(Node* node) {
-    if (node->prev) node->prev->next = node; else head_ = node;
-    if (node->next) node->next->prev = node; else tail_ = node;
+    if (node->prev) node->prev->next = node;
+    else head_ = node;
+    if (node->next) node->next->prev = node;
+    else tail_ = node;
     ++count_;
   }
 
   void Unlink(Node* node) {
-    if (node->prev) node->prev->next = node->next; else head_ = node->next;
-    if (node->next) node->next->prev = node->prev; else tail_ = node->prev;
+    if (node->prev) node->prev->next = node->next;
+    else head_ = node->next;
+    if (node->next) node->next->prev = node->prev;
+    else tail_ = node->prev;
     --count_;
   }
 

@@ -1,7 +1,7 @@
 // The progress dialog driven as the apply worker drives it: found by its title from another
 // thread, sent positions by posted messages, closed by WM_CLOSE.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
@@ -39,7 +39,8 @@ TEST(ProgressDlg, TheWorkerFindsItByTitleMovesTheBarAndClosesIt) {
   RunApplyProgress(nullptr, [&] {
     worker = std::thread([&] {
       WindowRef found = nullptr;
-      for (int i = 0; i < 250 && !found; ++i, Sleep(20)) found = oslink::FindTopLevelWindow(kProgressDlgTitle);
+      for (int i = 0; i < 250 && !found; ++i, Sleep(20))
+        found = oslink::FindTopLevelWindow(kProgressDlgTitle);
       if (!found) return;
       HWND dlg = static_cast<HWND>(found);
       wchar_t text[32] = {};

@@ -1,7 +1,7 @@
 // The message box under its own modal loop, driven from another thread as a user's keys and
 // clicks would reach it: posted key messages, button clicks, WM_CLOSE.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
@@ -162,8 +162,7 @@ TEST_F(MsgDlgTest, ANoticeHasOnlyOkInCancelsPlaceAndIsFoundByItsText) {
 
 TEST_F(MsgDlgTest, AConfirmationIsGivenOnlyByOk) {
   const std::function<void(HWND)> refusals[] = {
-      [](HWND h) { PostKey(h, VK_ESCAPE, 0x01); },
-      [](HWND h) { PostMessageW(h, WM_CLOSE, 0, 0); },
+      [](HWND h) { PostKey(h, VK_ESCAPE, 0x01); }, [](HWND h) { PostMessageW(h, WM_CLOSE, 0, 0); },
       [](HWND h) { PostMessageW(Child(h, L"VelkorPngBtn", L"Cancel"), BM_CLICK, 0, 0); },
       [](HWND h) { PostMessageW(Child(h, L"VelkorPngBtn", L""), BM_CLICK, 0, 0); },  // exit
   };

@@ -1,8 +1,8 @@
 // The slider's windows under a real message loop: a drag moves the thumb along the track and
 // reports while it moves, the release reports the value once, a track click moves the thumb,
 // and the parent hears everything with the track's identifier.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -43,7 +43,8 @@ class SliderWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     folder.Picture(L"thumb.bmp", 18, 18, 0xE0E0E0);
-    ASSERT_TRUE(parent.Create(L"VelkorSliderTestParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 242, 252}, nullptr));
+    ASSERT_TRUE(
+        parent.Create(L"VelkorSliderTestParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 242, 252}, nullptr));
     ASSERT_TRUE(bar.Create(parent.hwnd(), kId, u"thumb.bmp", u"", RECT{15, 79, 195, 97}, nullptr));
     bar.SetRange(1, 5);
     ASSERT_TRUE(bar.SetScale(5, kScale));

@@ -5,8 +5,8 @@
 //
 // With VELKOR_SHOTS set to a folder that holds a program folder's skins\ and text.xml, the test
 // draws with that skin and leaves captures of the panel there (led-*.bmp).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>

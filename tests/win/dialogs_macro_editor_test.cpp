@@ -3,8 +3,8 @@
 // VELKOR_SHOT_DIR set, the test also stops until an outside script has taken a screenshot (it
 // deletes <dir>\<name>.ready), and the windows draw from the skin folder beside the test
 // program's folder (build/win/skins).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +34,8 @@ using skintest::WaitFor;
 HWND Button(HWND dialog, const std::u16string& caption) { return skintest::ButtonByCaption(dialog, caption); }
 
 void PostClick(HWND dialog, HWND button) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
 }
 
 void PostKey(HWND h, UINT vk, UINT scan, bool up) {
@@ -58,18 +59,21 @@ class MacroDlgTest : public ::testing::Test {
     } else {
       folder.Picture(L"macro_nr.png", 660, 380, 0x202020);
       folder.Picture(L"msg_nr.png", 460, 190, 0x202020);
-      for (const wchar_t* name : {L"recbtn_nr.png", L"recbtn_dn.png"}) folder.Picture(name, 150, 34, 0x404040);
-      for (const wchar_t* name : {L"check_nr.png", L"check_ov.png", L"check_dn.png", L"radio_nr.png", L"radio_ov.png",
-                                  L"radio_dn.png", L"open.png", L"close.png"})
+      for (const wchar_t* name : {L"recbtn_nr.png", L"recbtn_dn.png"})
+        folder.Picture(name, 150, 34, 0x404040);
+      for (const wchar_t* name : {L"check_nr.png", L"check_ov.png", L"check_dn.png", L"radio_nr.png",
+                                  L"radio_ov.png", L"radio_dn.png", L"open.png", L"close.png"})
         folder.Picture(name, 16, 16, 0x606060);
-      for (const wchar_t* name : {L"UP_N.png", L"DN_N.png", L"TM_N.png"}) folder.Picture(name, 18, 18, 0x808080);
+      for (const wchar_t* name : {L"UP_N.png", L"DN_N.png", L"TM_N.png"})
+        folder.Picture(name, 18, 18, 0x808080);
       for (const wchar_t* name : {L"combo_nr.png", L"combo_ov.png"}) folder.Picture(name, 137, 24, 0x303030);
       for (const wchar_t* name : {L"btn_nr.png", L"btn_ov.png"}) folder.Picture(name, 57, 30, 0x505050);
       for (const wchar_t* name : {L"exit_nr.png", L"exit_ov.png"}) folder.Picture(name, 16, 15, 0x505050);
     }
     ClearTextTable();
     // Screenshots show every text of the shipped table (the build folder sits in the sources).
-    if (std::getenv("VELKOR_SHOT_DIR")) LoadTextTable(plat::ProgramFolder() + u"..\\..\\..\\assets\\text.xml");
+    if (std::getenv("VELKOR_SHOT_DIR"))
+      LoadTextTable(plat::ProgramFolder() + u"..\\..\\..\\assets\\text.xml");
     g_Texts.tc_ok = u"OK";
     g_Texts.tc_cancel = u"Cancel";
     g_Texts.tc_macro_start = u"Start Recording";
@@ -241,7 +245,8 @@ TEST_F(MacroDlgTest, MacrosNoScanHasReadFillTheLibraryWhenTheirFilesAreRead) {
   Run([&](HWND editor) {
     HWND tree = GetDlgItem(editor, 261);
     // 30 rows overflow the list: its scroll bar shows once they are in.
-    filled = WaitFor([&] { return IsWindowVisible(FindWindowExW(tree, nullptr, L"VelkorScrollBar", nullptr)) != FALSE; });
+    filled = WaitFor(
+        [&] { return IsWindowVisible(FindWindowExW(tree, nullptr, L"VelkorScrollBar", nullptr)) != FALSE; });
     PostMessageW(editor, WM_CLOSE, 0, 0);
   });
   EXPECT_TRUE(filled);

@@ -78,8 +78,7 @@ TEST_F(ComboModelTest, MenuPickNotifiesOnlyForAnItemOfTheShownList) {
       {999, 3, false, 102},  // the list changed while the menu was open
       {115, 3, false, 102},  // not among the 15 shown
       {100, 0, false, 102},  // picked from list 0's menu, list 3 is active now
-      {100, -1, false, 102},
-      {105, 3, true, 105},
+      {100, -1, false, 102}, {105, 3, true, 105},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(combo_.OnMenuPicked(c.value, c.menu), c.notify) << c.value << " menu " << c.menu;
@@ -109,9 +108,9 @@ TEST(ComboMenuPlacement, BelowUnlessTheItemsWouldPassTheScreenBottom) {
     int32_t screen;
     ScreenPoint at;
   } cases[] = {
-      {5, 768, {102, 524}},             // 524 + 100 fits
-      {12, 764, {102, 524}},            // ends exactly at the bottom
-      {12, 763, {102, 500 - 240}},      // one pixel too far: above
+      {5, 768, {102, 524}},         // 524 + 100 fits
+      {12, 764, {102, 524}},        // ends exactly at the bottom
+      {12, 763, {102, 500 - 240}},  // one pixel too far: above
       {15, 768, {102, 500 - 300}},
   };
   for (const Case& c : cases) {

@@ -28,7 +28,7 @@ TEST(MsgBoxModel, EachTypePlacesItsButtonsAndField) {
     int okX;
     MsgEdit edit;
   } cases[] = {
-      {1, false, 413, MsgEdit::None}, {2, true, 336, MsgEdit::Text},   {3, true, 336, MsgEdit::Digits},
+      {1, false, 413, MsgEdit::None},   {2, true, 336, MsgEdit::Text}, {3, true, 336, MsgEdit::Digits},
       {4, true, 336, MsgEdit::Capture}, {5, true, 336, MsgEdit::None}, {-1, true, 336, MsgEdit::None},
   };
   for (const Case& c : cases) {
@@ -101,7 +101,7 @@ TEST(MsgBoxModel, RightHandModifiersAreToldApartByTheKeyMessageFlags) {
     uint8_t bit;
   } cases[] = {
       {17, false, 0x1D, 0x01}, {17, true, 0x1D, 0x10}, {16, false, 0x2A, 0x02}, {16, false, 0x36, 0x20},
-      {18, false, 0x38, 0x04}, {18, true, 0x38, 0x40}, {91, true, 0x5B, 0x08}, {92, true, 0x5C, 0x80},
+      {18, false, 0x38, 0x04}, {18, true, 0x38, 0x40}, {91, true, 0x5B, 0x08},  {92, true, 0x5C, 0x80},
   };
   for (const Case& c : cases) {
     MsgBoxModel box = Box(4);
@@ -168,8 +168,14 @@ TEST(MsgBoxModel, AFieldNumberIsItsLeadingDigitsAndSaturates) {
   struct Case {
     const char16_t* text;
     int32_t value;
-  } cases[] = {{u"", 0}, {u"0", 0}, {u"0042", 42}, {u"12x3", 12}, {u"x12", 0},
-               {u"2147483647", 2147483647}, {u"2147483648", 2147483647}, {u"99999999999999999999", 2147483647}};
+  } cases[] = {{u"", 0},
+               {u"0", 0},
+               {u"0042", 42},
+               {u"12x3", 12},
+               {u"x12", 0},
+               {u"2147483647", 2147483647},
+               {u"2147483648", 2147483647},
+               {u"99999999999999999999", 2147483647}};
   for (const Case& c : cases) EXPECT_EQ(ui::ParseFieldNumber(c.text), c.value);
 }
 

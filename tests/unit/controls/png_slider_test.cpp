@@ -18,8 +18,9 @@ SliderModel MakeSlider(int32_t min, int32_t max, int count = 0, const int32_t* s
 
 TEST(SliderIndex, ScaleNearestWithTiesToTheLaterIndex) {
   SliderModel s = MakeSlider(0, 4, 5, kFive);
-  struct Case { int32_t coordinate, index; } cases[] = {
-      {70, 1}, {-50, 0}, {31, 0}, {32, 1}, {71, 2}, {168, 4}, {900, 4}};
+  struct Case {
+    int32_t coordinate, index;
+  } cases[] = {{70, 1}, {-50, 0}, {31, 0}, {32, 1}, {71, 2}, {168, 4}, {900, 4}};
   for (auto c : cases) EXPECT_EQ(c.index, s.IndexAt(c.coordinate)) << c.coordinate;
 
   const int32_t two[] = {12, 50};
@@ -32,8 +33,9 @@ TEST(SliderIndex, ScaleNearestWithTiesToTheLaterIndex) {
 TEST(SliderIndex, StepRuleWithoutScale) {
   // Range 0..4 over 180 pixels: steps of 45.
   SliderModel s = MakeSlider(0, 4);
-  struct Case { int32_t coordinate, index; } cases[] = {
-      {0, 0}, {22, 0}, {23, 1}, {45, 1}, {67, 1}, {68, 2}, {179, 4}, {180, 4}, {-10, 0}, {500, 4}};
+  struct Case {
+    int32_t coordinate, index;
+  } cases[] = {{0, 0}, {22, 0}, {23, 1}, {45, 1}, {67, 1}, {68, 2}, {179, 4}, {180, 4}, {-10, 0}, {500, 4}};
   for (auto c : cases) EXPECT_EQ(c.index, s.IndexAt(c.coordinate)) << c.coordinate;
 }
 
@@ -132,7 +134,7 @@ TEST(SliderValueTable, LookupReportAndBounds) {
 TEST(SliderDrag, FollowsTheAxisWithinTheTrackAndSettlesOnRelease) {
   SliderModel s = MakeSlider(1, 5, 5, kFive);
   s.SetLive(true);
-  s.SetPosition(1, false);  // thumb 3..21
+  s.SetPosition(1, false);   // thumb 3..21
   ASSERT_TRUE(s.Press(10));  // grabbed 7 px into the thumb
   bool moved = false;
   SliderReport r = s.Drag(80, &moved);  // thumb 73..91, centre 82

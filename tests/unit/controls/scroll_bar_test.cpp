@@ -13,15 +13,14 @@ ScrollBarModel MakeBar(int32_t count, int32_t page, int32_t position) {
 }
 
 TEST(ScrollBarThumb, LengthFollowsThePageAndStartTheRow) {
-  struct Case { int32_t count, page, position, start, length, clamped; } cases[] = {
-      {50, 10, 0, 12, 20, 0},
-      {50, 10, 20, 52, 20, 20},
-      {50, 10, 40, 92, 20, 40},      // the last page: the thumb ends where the track does
-      {50, 10, 99, 92, 20, 40},      // past the end
-      {50, 10, -3, 12, 20, 0},
-      {10000, 10, 0, 12, 16, 0},     // never shorter than a grip
-      {10000, 10, 9990, 96, 16, 9990},
-      {5, 10, 3, 12, 100, 0},        // all rows fit: the thumb fills the track
+  struct Case {
+    int32_t count, page, position, start, length, clamped;
+  } cases[] = {
+      {50, 10, 0, 12, 20, 0},          {50, 10, 20, 52, 20, 20},
+      {50, 10, 40, 92, 20, 40},  // the last page: the thumb ends where the track does
+      {50, 10, 99, 92, 20, 40},  // past the end
+      {50, 10, -3, 12, 20, 0},         {10000, 10, 0, 12, 16, 0},  // never shorter than a grip
+      {10000, 10, 9990, 96, 16, 9990}, {5, 10, 3, 12, 100, 0},     // all rows fit: the thumb fills the track
   };
   for (const Case& c : cases) {
     const ScrollBarModel bar = MakeBar(c.count, c.page, c.position);
@@ -43,10 +42,13 @@ TEST(ScrollBarThumb, LengthFollowsThePageAndStartTheRow) {
 
 TEST(ScrollBarHit, PartsAlongTheBar) {
   const ScrollBarModel bar = MakeBar(50, 10, 20);  // thumb 52..71
-  struct Case { int32_t at; ScrollPart part; } cases[] = {
-      {-1, ScrollPart::kNone},     {0, ScrollPart::kLineUp},   {11, ScrollPart::kLineUp},
-      {12, ScrollPart::kPageUp},   {51, ScrollPart::kPageUp},  {52, ScrollPart::kThumb},
-      {71, ScrollPart::kThumb},    {72, ScrollPart::kPageDown}, {111, ScrollPart::kPageDown},
+  struct Case {
+    int32_t at;
+    ScrollPart part;
+  } cases[] = {
+      {-1, ScrollPart::kNone},      {0, ScrollPart::kLineUp},     {11, ScrollPart::kLineUp},
+      {12, ScrollPart::kPageUp},    {51, ScrollPart::kPageUp},    {52, ScrollPart::kThumb},
+      {71, ScrollPart::kThumb},     {72, ScrollPart::kPageDown},  {111, ScrollPart::kPageDown},
       {112, ScrollPart::kLineDown}, {123, ScrollPart::kLineDown}, {124, ScrollPart::kNone},
   };
   for (const Case& c : cases) EXPECT_EQ(c.part, bar.HitTest(c.at)) << c.at;
@@ -91,7 +93,9 @@ TEST(ScrollBarDrag, PositionFollowsThePointerWithinTheTrack) {
   ScrollBarModel bar = MakeBar(50, 10, 0);  // thumb 12..31
   EXPECT_FALSE(bar.Press(20));              // grabbed 8 pixels into the thumb
   ASSERT_TRUE(bar.Dragging());
-  struct Case { int32_t at, position, thumb; } cases[] = {
+  struct Case {
+    int32_t at, position, thumb;
+  } cases[] = {
       {60, 20, 52}, {61, 21, 53}, {1000, 40, 92}, {-100, 0, 12}, {59, 20, 51},
   };
   for (const Case& c : cases) {
@@ -110,7 +114,10 @@ TEST(ScrollBarDrag, PositionFollowsThePointerWithinTheTrack) {
 }
 
 TEST(ScrollBarKeys, StepsPagesAndEnds) {
-  struct Case { ScrollKey key; int32_t from, to; } cases[] = {
+  struct Case {
+    ScrollKey key;
+    int32_t from, to;
+  } cases[] = {
       {ScrollKey::kLineDown, 5, 6},  {ScrollKey::kLineUp, 5, 4},     {ScrollKey::kLineUp, 0, 0},
       {ScrollKey::kPageDown, 5, 14}, {ScrollKey::kPageDown, 38, 40}, {ScrollKey::kPageUp, 5, 0},
       {ScrollKey::kHome, 17, 0},     {ScrollKey::kEnd, 17, 40},      {ScrollKey::kLineDown, 40, 40},

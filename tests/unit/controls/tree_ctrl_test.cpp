@@ -134,13 +134,14 @@ TEST_F(TreeModelTest, WalkVisitsChildrenBeforeTheirFolderAndSurvivesDeletion) {
   EXPECT_EQ(seen, (std::vector<std::u16string>{u"Games", u"Fire"}));
 
   // Deleting every item as it is visited (as a library delete does) leaves an empty tree.
-  EXPECT_EQ(tree.WalkChildren(kTreeRoot,
-                              [&](TreeItemId item, MACROITEM* record, const std::u16string&) {
-                                EXPECT_EQ(record->item, item);
-                                tree.DeleteItemAndRecord(item);
-                                return 0;
-                              },
-                              true),
+  EXPECT_EQ(tree.WalkChildren(
+                kTreeRoot,
+                [&](TreeItemId item, MACROITEM* record, const std::u16string&) {
+                  EXPECT_EQ(record->item, item);
+                  tree.DeleteItemAndRecord(item);
+                  return 0;
+                },
+                true),
             0);
   EXPECT_TRUE(tree.IsEmpty());
 }
@@ -151,12 +152,13 @@ TEST_F(TreeModelTest, NonZeroCallbackStopsTheWholeWalk) {
   Macro(games, u"Stop here");
   Macro(kTreeRoot, u"Never");
   std::vector<std::u16string> seen;
-  EXPECT_EQ(tree.WalkChildren(kTreeRoot,
-                              [&](TreeItemId, MACROITEM*, const std::u16string& text) {
-                                seen.push_back(text);
-                                return text == u"Stop here" ? 1 : 0;
-                              },
-                              true),
+  EXPECT_EQ(tree.WalkChildren(
+                kTreeRoot,
+                [&](TreeItemId, MACROITEM*, const std::u16string& text) {
+                  seen.push_back(text);
+                  return text == u"Stop here" ? 1 : 0;
+                },
+                true),
             1);
   EXPECT_EQ(seen, (std::vector<std::u16string>{u"Combo", u"Stop here"}));
 }
@@ -197,7 +199,8 @@ TEST_F(TreeModelTest, ABatchCallsBackOnceAtTheEndOfTheOutermostBatchAndOnlyAfter
     {
       TreeModel::Batch inner(tree);
       const TreeItemId games = Folder(kTreeRoot, u"Games");
-      for (int i = 0; i < 50; ++i) Macro(games, u"m" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+      for (int i = 0; i < 50; ++i)
+        Macro(games, u"m" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
       tree.Select(games);
     }
     EXPECT_EQ(calls, 0);
@@ -316,17 +319,19 @@ TEST_F(TreeModelTest, ScrollingStaysInRangeAndSelectionScrollsIntoView) {
   tree.Select(last);
   EXPECT_EQ(tree.TopRow(), 15);
   // Fewer rows than the view once items go: the top row follows.
-  tree.WalkChildren(kTreeRoot, [&](TreeItemId item, MACROITEM*, const std::u16string&) {
-    if (item != last) tree.DeleteItemAndRecord(item);
-    return 0;
-  }, false);
+  tree.WalkChildren(
+      kTreeRoot,
+      [&](TreeItemId item, MACROITEM*, const std::u16string&) {
+        if (item != last) tree.DeleteItemAndRecord(item);
+        return 0;
+      },
+      false);
   EXPECT_EQ(tree.TopRow(), 0);
   EXPECT_EQ(tree.HitTest(100, RowY(0)).item, last);
 }
 
 TEST_F(TreeModelTest, RowsPlaceFolderImagesIconsAndTextByKind) {
-  const TreeItemId games =
-      tree.InsertItemWithImage(kTreeRoot, false, true, u"icon.png", u"Games", 0, 0, 5);
+  const TreeItemId games = tree.InsertItemWithImage(kTreeRoot, false, true, u"icon.png", u"Games", 0, 0, 5);
   const TreeItemId plain = Folder(games, u"Plain");
   const TreeItemId leaf = Macro(games, u"Combo");
   const TreeItemId eventItem =

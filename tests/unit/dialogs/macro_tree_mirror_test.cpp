@@ -96,8 +96,8 @@ TEST_F(MacroTreeMirrorTest, AMacroInsertedAmongOthersShowsInItsPlace) {
   MacroNode* b = library.InsertMacroAt(library.Root(), 1, u"B", 2);
   std::vector<std::u16string> shown;
   for (TreeItemId item : view.Children(kTreeRoot)) shown.push_back(*view.Text(item));
-  EXPECT_EQ(shown, (std::vector<std::u16string>{u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H", u"I", u"J", u"K",
-                                                 u"L", u"M"}));
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H", u"I", u"J",
+                                                u"K", u"L", u"M"}));
   EXPECT_EQ(mirror.NodeOf(view.Children(kTreeRoot)[1]), b);
   EXPECT_EQ(*view.Text(view.HitTest(100, 10).item), u"D");
   library.InsertMacroAt(library.Root(), 99, u"N", 3);  // past the end: last, below the view

@@ -15,7 +15,8 @@ void FreeInt(int* p) {
 template <typename T>
 std::vector<T> Items(const CMyList<T>& list) {
   std::vector<T> out;
-  for (auto pos = list.GetHeadPosition(); pos; pos = CMyList<T>::Next(pos)) out.push_back(*CMyList<T>::GetAt(pos));
+  for (auto pos = list.GetHeadPosition(); pos; pos = CMyList<T>::Next(pos))
+    out.push_back(*CMyList<T>::GetAt(pos));
   return out;
 }
 
