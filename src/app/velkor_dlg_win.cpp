@@ -7,23 +7,23 @@
 #include <vector>
 
 #include "app/profile_menu.h"
+#include "app/progress_dlg_win.h"
 #include "app/startup.h"
 #include "config/layout.h"
 #include "config/settings.h"
 #include "config/text_table.h"
-#include "controls/combo_model.h"
+#include "controls/combo_btn.h"
 #include "controls/file_dialog_win.h"
 #include "controls/menu_library.h"
-#include "controls/msg_dlg_win.h"
-#include "controls/progress_dlg_win.h"
+#include "controls/msg_box_win.h"
 #include "controls/skin_fonts_win.h"
 #include "controls/skin_shape_win.h"
 #include "device/apply.h"
 #include "device/device_change_win.h"
 #include "device/device_listener.h"
 #include "dialogs/key_edit.h"
-#include "dialogs/key_fun_pick_dlg_win.h"
-#include "dialogs/macro_dlg_win.h"
+#include "dialogs/key_fun_pick_win.h"
+#include "dialogs/macro_editor_win.h"
 #include "log/log.h"
 #include "macro/macro_library.h"
 #include "macro/macro_record.h"
@@ -40,7 +40,8 @@ constexpr int kTextFontHeight = 14;
 // Single line, vertically centred, left aligned, no clipping, an ellipsis when too long.
 constexpr UINT kTextFormat = DT_END_ELLIPSIS | DT_NOCLIP | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
 // {A5DCBF10-6530-11D2-901F-00C04FB951ED}: USB devices.
-const GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+const GUID kUsbDeviceInterface = {
+    0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -77,8 +78,9 @@ static_assert(sizeof(kButtonPictures) / sizeof(kButtonPictures[0]) == kIdApply -
 namespace main_layout {
 // In the order of the buttons' identifiers.
 constexpr RECT kButtons[] = {
-    {912, 29, 928, 44},  {933, 29, 949, 44},  {33, 49, 256, 74},    {33, 82, 256, 107},   {33, 115, 256, 140},
-    {33, 184, 256, 209}, {33, 541, 256, 566}, {758, 581, 815, 611}, {820, 581, 877, 611}, {884, 581, 941, 611},
+    {912, 29, 928, 44},   {933, 29, 949, 44},   {33, 49, 256, 74},   {33, 82, 256, 107},
+    {33, 115, 256, 140},  {33, 184, 256, 209},  {33, 541, 256, 566}, {758, 581, 815, 611},
+    {820, 581, 877, 611}, {884, 581, 941, 611},
 };
 constexpr RECT kLightingPanel{19, 244, 19 + 242, 244 + 252};
 constexpr RECT kVersion{55, 600, 255, 620};
@@ -96,7 +98,9 @@ namespace {
 
 std::u16string ButtonCaption(UINT id) {
   switch (id) {
-    case kIdProfile1: case kIdProfile2: case kIdProfile3:
+    case kIdProfile1:
+    case kIdProfile2:
+    case kIdProfile3:
       return u16::Format(u"%s %d", g_Texts.tc_protitle.c_str(), static_cast<int>(id - kIdProfile1 + 1));
     case kIdMacros: return g_Texts.tc_page2;
     case kIdRestore: return g_Texts.tc_restore;
@@ -138,7 +142,8 @@ void CVelkorDlg::Run() {
 std::vector<std::u16string> CVelkorDlg::StartupPictures() {
   // The mask is read for the shape alone, in a form of its own (PrepareStartupShape).
   std::vector<std::u16string> names = {kBackgroundPicture};
-  for (const CPngBtn::Pictures& look : kButtonPictures) names.insert(names.end(), {look.normal, look.hover, look.down});
+  for (const CPngBtn::Pictures& look : kButtonPictures)
+    names.insert(names.end(), {look.normal, look.hover, look.down});
   names.push_back(CKBColorDlg::kKeysPicture);
   const std::vector<std::u16string> panel = CLedDlg::Pictures();
   names.insert(names.end(), panel.begin(), panel.end());
@@ -174,7 +179,8 @@ void CVelkorDlg::AddAboutItem() {
 
 void CVelkorDlg::LoadWindowIcon() {
   const std::wstring path = Wide(g_ProgramFolder) + L"appico.ico";
-  m_icon = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+  m_icon = static_cast<HICON>(
+      LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
   m_ownIcon = m_icon != nullptr;
   if (!m_icon) {
     LogPrint(u"Load Icon err=%x", static_cast<unsigned>(GetLastError()));
@@ -234,8 +240,9 @@ void CVelkorDlg::CreateButtons() {
   };
   for (int i = 0; i < kButtons; ++i) {
     const RECT& place = main_layout::kButtons[i];
-    CPngBtn::CreateArgs args = CPngBtn::CreateArgs::On(hwnd(), &m_background, kButtonPictures[i],
-                                                       {place.left, place.top}, kIdMinimise + static_cast<UINT>(i));
+    CPngBtn::CreateArgs args =
+        CPngBtn::CreateArgs::On(hwnd(), &m_background, kButtonPictures[i], {place.left, place.top},
+                                kIdMinimise + static_cast<UINT>(i));
     args.size = {place.right - place.left, place.bottom - place.top};
     args.caption = ButtonCaption(args.controlId);
     args.tooltips = g_Settings.BtnTips != 0;
@@ -316,7 +323,8 @@ LRESULT CVelkorDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU: OnContextMenu(wParam, lParam); return 0;
     case WM_MENU_PICKED:
       // The tray menu's pick, as the tray's commands come.
-      if (const uint32_t command = TrayMenuCommand(wParam, static_cast<uintptr_t>(lParam))) OnCommand(command, 0);
+      if (const uint32_t command = TrayMenuCommand(wParam, static_cast<uintptr_t>(lParam)))
+        OnCommand(command, 0);
       return 0;
     case WM_CLOSE: EndModal(IDCANCEL); return 0;
     default: return Default(msg, wParam, lParam);
@@ -446,10 +454,11 @@ void CVelkorDlg::ShowTrayMenu() {
   GetCursorPos(&at);
   // A corner at the pointer, as the system's tray menus open: above it when below would leave the
   // screen, as for a task bar at the foot.
-  const controls::ScreenPoint origin = controls::PlaceMenu(
-      RECT32{at.x, at.y, at.x, at.y}, controls::SkinnedMenuHeight(items.data(), count), GetSystemMetrics(SM_CYSCREEN));
-  controls::OpenSkinnedMenu(hwnd(), origin.x, origin.y, main_layout::kTrayMenuWidth, kTrayMenuNumber, items.data(),
-                            count);
+  const controls::ScreenPoint origin =
+      controls::PlaceMenu(RECT32{at.x, at.y, at.x, at.y}, controls::SkinnedMenuHeight(items.data(), count),
+                          GetSystemMetrics(SM_CYSCREEN));
+  controls::OpenSkinnedMenu(hwnd(), origin.x, origin.y, main_layout::kTrayMenuWidth, kTrayMenuNumber,
+                            items.data(), count);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,7 +468,9 @@ void CVelkorDlg::ShowNotice(const std::u16string& text) { ::ShowNotice(hwnd(), t
 
 bool CVelkorDlg::Confirm(const std::u16string& text) { return ShowConfirm(hwnd(), text); }
 
-void CVelkorDlg::RunApplyProgress(const std::function<void()>& started) { ::RunApplyProgress(hwnd(), started); }
+void CVelkorDlg::RunApplyProgress(const std::function<void()>& started) {
+  ::RunApplyProgress(hwnd(), started);
+}
 
 void CVelkorDlg::RunMacroEditor() { RunMacroDlg(hwnd()); }
 
@@ -471,7 +482,9 @@ class MainWindowKeyEdit : public KeyEditHost {
  public:
   MainWindowKeyEdit(HWND window, CKBColorDlg& keyboard, CLedDlg& lighting)
       : m_window(window), m_keyboard(keyboard), m_lighting(lighting) {}
-  KeyPickOutcome RunPicker(const KeyPickRequest& request) override { return RunKeyFunPickDlg(m_window, request); }
+  KeyPickOutcome RunPicker(const KeyPickRequest& request) override {
+    return RunKeyFunPickDlg(m_window, request);
+  }
   int SelectedKey() const override { return m_keyboard.ClickedKey(); }
   void SetKeyColour(int slot, uint32_t colour) override { m_keyboard.SetKeyColor(slot, colour); }
   void CommitLighting() override { m_lighting.Commit(); }

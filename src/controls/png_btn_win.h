@@ -11,7 +11,7 @@
 
 #include "controls/common_controls_win.h"
 #include "controls/gdi_win.h"
-#include "controls/png_btn_model.h"
+#include "controls/png_btn.h"
 #include "controls/skin_image_win.h"
 #include "controls/window_base_win.h"
 
@@ -43,8 +43,8 @@ class CPngBtn : public ui::WindowBase {
     std::function<void()> onClick;
 
     // Where most buttons start: these pictures at `at` on `parent`, over its picture.
-    static CreateArgs On(HWND parent, const ui::SkinImage* parentBackground, const Pictures& pictures, POINT at,
-                         UINT controlId = 0) {
+    static CreateArgs On(HWND parent, const ui::SkinImage* parentBackground, const Pictures& pictures,
+                         POINT at, UINT controlId = 0) {
       CreateArgs args;
       args.parent = parent;
       args.parentBackground = parentBackground;
@@ -56,8 +56,8 @@ class CPngBtn : public ui::WindowBase {
   };
 
   // Loads the pictures and creates the button as a visible child of the parent. It draws its
-  // caption in the skin's dialog font (SetFont gives it another) in the settings' colours. False, with nothing created, when a name is missing or the window
-  // cannot be made.
+  // caption in the skin's dialog font (SetFont gives it another) in the settings' colours. False, with
+  // nothing created, when a name is missing or the window cannot be made.
   bool CreatePngBtn(const CreateArgs& args);
 
   // Every state picture becomes the part `part` of the given sources (null leaves that state

@@ -1,8 +1,8 @@
 // The skinned button under real mouse input: the picture it draws follows hover and press, a
 // release on it reaches the parent as a click, and missing pictures leave the background showing.
-#include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -46,16 +46,15 @@ class PngBtnTest : public ::testing::Test {
   }
   // The 60 x 30 pictures at (20, 40).
   CPngBtn::CreateArgs Args(UINT id = 0) {
-    return CPngBtn::CreateArgs::On(parent.hwnd(), &background, {u"nr.bmp", u"ov.bmp", u"dn.bmp"}, {20, 40}, id);
+    return CPngBtn::CreateArgs::On(parent.hwnd(), &background, {u"nr.bmp", u"ov.bmp", u"dn.bmp"}, {20, 40},
+                                   id);
   }
   CPngBtn::CreateArgs TipArgs() {
     CPngBtn::CreateArgs args = Args(1001);
     args.tooltips = true;
     return args;
   }
-  void MoveAway() {
-    skintest::MouseTo(parent.hwnd(), 250, 150);
-  }
+  void MoveAway() { skintest::MouseTo(parent.hwnd(), 250, 150); }
 
   skintest::Gdiplus gdiplus;
   skintest::ProgramFolder folder;
@@ -161,7 +160,8 @@ TEST_F(PngBtnTest, TheParentRunsTheClickHandlerOfTheButtonTheCommandNames) {
   SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(parent.clickedFrom, button.hwnd());
-  SendMessageW(parent.hwnd(), WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(button.hwnd()));
+  SendMessageW(parent.hwnd(), WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED),
+               reinterpret_cast<LPARAM>(button.hwnd()));
   EXPECT_EQ(ran, 2);
 
   Parent other;

@@ -1,7 +1,7 @@
 // The skin's fonts: one per height and weight however many windows ask, of the asked size, and
 // freed with their cache.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
