@@ -204,8 +204,7 @@ TEST_F(LayoutFixture, PolygonKeyIsTheLastKeyWithItsMatrixIndex) {
 // The shipped cfg.ini: loads without a message, every key is hit at its centre, and the
 // backslash owns the notch of the L-shaped Enter.
 TEST_F(LayoutFixture, ReferenceKeyboardLoadsCleanly) {
-  std::string root = __FILE__;
-  root.resize(root.rfind("tests/unit/config/"));
+  std::string root = VELKOR_SOURCE_ROOT;
   boxes_.clear();
   ASSERT_TRUE(LoadConfig(u16::FromUtf8(root + "assets/")));
   EXPECT_TRUE(boxes_.empty());

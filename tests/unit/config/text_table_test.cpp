@@ -11,11 +11,7 @@
 
 namespace {
 
-std::u16string ShippedTextXml() {
-  std::string here = __FILE__;
-  std::string root = here.substr(0, here.rfind("tests/unit/config/"));
-  return u16::FromUtf8(root + "assets/text.xml");
-}
+std::u16string ShippedTextXml() { return u16::FromUtf8(std::string(VELKOR_SOURCE_ROOT) + "assets/text.xml"); }
 
 bool Load(const std::string& xml) { return LoadTextTableFromBytes(xml.data(), xml.size()); }
 
