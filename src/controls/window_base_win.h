@@ -37,6 +37,12 @@ class WindowBase {
   void EndModal(int result);
   bool InModalLoop() const { return m_modalRunning; }
 
+  // What only painting needs (pictures, off-screen buffers): let go while the window is hidden,
+  // made again before it shows. ReleaseWindowPictures and RestoreWindowPictures call these for a
+  // window and everything inside it.
+  virtual void ReleasePictures() {}
+  virtual void RestorePictures() {}
+
  protected:
   // Every message of the window. Subclasses handle what they need and pass the rest on.
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -69,6 +75,10 @@ bool PreTranslate(MSG& msg, HWND top);
 // A left press on a window's background (client point in lParam) moves the window as a press on
 // a caption would: skinned windows have no caption.
 void DragByBackground(HWND hwnd, LPARAM clientPoint);
+// ReleasePictures / RestorePictures for `root` and every window of ours inside it, each before
+// the windows inside it: a child cuts its background from its parent's picture.
+void ReleaseWindowPictures(HWND root);
+void RestoreWindowPictures(HWND root);
 // Whether a window has a non-client area (a border, caption, scroll bar or edge) to paint.
 bool HasFrame(HWND hwnd);
 // The first top-level window of the calling thread whose class is `className` (any case), or null.
