@@ -284,6 +284,9 @@ def bench_memory(steps):
         time.sleep(3)  # whatever it does at start-up, done
         never = settled_memory(proc.pid)
         print_step("started with /tray, never shown", never, steps)
+        t = time.monotonic()
+        h.probe("post", h.TITLE, str(mw.WM_TRAY_NOTIFY), "0", str(mw.TRAY_OPEN))
+        first_shown = wait_painted(*look, t)
         end(proc, h.TITLE)
         b = settled_memory(bare.pid)
     finally:
@@ -295,7 +298,7 @@ def bench_memory(steps):
     print(f"memory: bare {mb(b['private']):.2f} MB; Velkor in the tray after use {mb(used['private']):.2f} MB "
           f"(+{mb(used['private'] - b['private']):.2f}), started with /tray {mb(never['private']):.2f} MB "
           f"(+{mb(never['private'] - b['private']):.2f}); from a tray opening to the whole picture on the screen "
-          f"{['%.2f' % x for x in shown]} s")
+          f"{['%.2f' % x for x in shown]} s, the first after /tray {first_shown:.2f} s")
 
 
 def run_tick_test():
