@@ -51,45 +51,12 @@ def wait_mapped(title, timeout=120):
     raise RuntimeError(f"{title} never mapped")
 
 
-def grab(rect):
-    """The screen's pixels inside `rect` (x, y, w, h), 8-bit RGB."""
-    x, y, w, h_ = rect
-    out = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h_}+{x}+{y}", "-depth", "8", "rgb:-"],
-                         env=h.wine_env(), capture_output=True, timeout=60)
-    return out.stdout
-
-
-def alike(a, b):
-    """Whether two grabs show the same picture, one pixel in 61 looked at: a pointer or caret
-    may differ, a part not yet painted differs everywhere it lies."""
-    if not a or len(a) != len(b):
-        return False
-    step = 61 * 3
-    looked = max(1, len(a) // step)
-    differing = sum(1 for i in range(0, len(a) - 2, step) if a[i:i + 3] != b[i:i + 3])
-    return differing <= looked // 200
-
-
-def settled_picture(title):
-    """The window's rectangle and its picture once two grabs a second apart agree."""
-    state = h.window_state(title)
-    rect = (state["x"], state["y"], state["w"], state["h"])
-    last = grab(rect)
-    for _ in range(30):
-        time.sleep(1)
-        now = grab(rect)
-        if alike(now, last):
-            return rect, now
-        last = now
-    return rect, last
-
-
 def wait_painted(rect, picture, start, timeout=60):
     """Seconds from `start` to the screen showing `picture` at `rect`; each grab takes a few tens
     of milliseconds, which bounds how finely this measures."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        if alike(grab(rect), picture):
+        if h.alike(h.grab(rect), picture):
             return time.monotonic() - start
     raise RuntimeError("the window's picture never came")
 
@@ -135,12 +102,12 @@ def bench_startup(runs, first_run):
     # The pictures the screen shows once each has settled, from a start that is not counted.
     proc = start_velkor(folder)
     wait_mapped(h.TITLE)
-    velkor_look = settled_picture(h.TITLE)
+    velkor_look = h.settled_picture(h.TITLE)
     size = h.window_state()
     end(proc, h.TITLE)
     proc = start_bare(size["w"], size["h"])
     wait_mapped(BARE_TITLE)
-    bare_look = settled_picture(BARE_TITLE)
+    bare_look = h.settled_picture(BARE_TITLE)
     end(proc, BARE_TITLE)
     velkor, bare, velkor_painted, bare_painted = [], [], [], []
     for _ in range(runs):
@@ -262,7 +229,7 @@ def bench_memory(steps):
         mw.click_child(EDITOR_EXIT, EDITOR)
         h.wait_until(lambda: h.window_state(EDITOR).get("found") == 0, 30, "the editor to close")
         print_step("macro editor closed", settled_memory(proc.pid), steps)
-        look = settled_picture(h.TITLE)
+        look = h.settled_picture(h.TITLE)
         mw.click_child(mw.CANCEL)
         mw.wait_visible(False)
         used = settled_memory(proc.pid)
