@@ -9,7 +9,7 @@ export WINEDEBUG := -all
 export WINEDLLOVERRIDES := mscoree,mshtml=;winemenubuilder.exe=d
 HOME_FOR_WINE := $(abspath $(BUILD))/winehome
 
-.PHONY: all deps native win dist test test-native test-win test-tsan check-headers run fuzz fuzz-all clean skin-preview
+.PHONY: all deps native win dist test test-native test-win test-tsan check-headers check-format run fuzz fuzz-all clean skin-preview
 
 all: dist
 
@@ -32,6 +32,10 @@ dist: win
 
 check-headers:
 	@tools/check-headers.sh
+	@tools/check-headers-selftest.sh
+
+check-format: deps
+	@tools/check-format.sh
 
 test-native: native
 	cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
@@ -45,7 +49,7 @@ test-tsan: deps
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	cd $(BUILD)/tsan && ctest --output-on-failure
 
-test: check-headers test-native test-tsan test-win
+test: check-headers check-format test-native test-tsan test-win
 
 run: win
 	@mkdir -p $(HOME_FOR_WINE)/Desktop

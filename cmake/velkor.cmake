@@ -74,6 +74,24 @@ function(velkor_library name folder)
   endif()
 endfunction()
 
+# velkor_layered_libraries(file): one velkor_<layer> library per folder of src/ named in the layer
+# file, lowest first, each linking the one below it.
+function(velkor_layered_libraries file)
+  file(STRINGS ${file} layers REGEX "^[a-z_0-9]+$")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  set(below)
+  foreach(layer ${layers})
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${layer})
+      if(below)
+        velkor_library(velkor_${layer} src/${layer} DEPENDS ${below})
+      else()
+        velkor_library(velkor_${layer} src/${layer})
+      endif()
+      set(below velkor_${layer})
+    endif()
+  endforeach()
+endfunction()
+
 if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Coverage for the fuzz targets; harmless for everything else.
   add_compile_options(-fsanitize=fuzzer-no-link)

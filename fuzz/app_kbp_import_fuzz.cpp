@@ -30,7 +30,8 @@ void Check(bool ok) {
 }
 
 // Every file below `folder`, by path relative to it, with its bytes.
-void Snapshot(const std::u16string& folder, const std::u16string& rel, std::map<std::u16string, std::vector<uint8_t>>& out) {
+void Snapshot(const std::u16string& folder, const std::u16string& rel,
+              std::map<std::u16string, std::vector<uint8_t>>& out) {
   std::vector<plat::DirEntry> entries;
   if (!plat::ListDirectory(folder + rel, entries)) return;
   for (const plat::DirEntry& e : entries) {
@@ -88,7 +89,9 @@ void LayOut(const std::u16string& appData) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
-    plat::TestHooks().messageBox = [](const std::u16string&, const std::u16string&, uint32_t) { return plat::kIdOk; };
+    plat::TestHooks().messageBox = [](const std::u16string&, const std::u16string&, uint32_t) {
+      return plat::kIdOk;
+    };
     plat::TestHooks().debugOutput = [](const std::u16string&) {};
     plat::TestHooks().sleep = [](uint32_t) {};
     static uint32_t tick = 0;
@@ -141,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(result == ProfileFileError::None);
     Check(plat::IsStrictlyInside(g_root + file.first, mac));
     Check(file.first.find(u'/', 10) == std::u16string::npos);  // "/data/Mac/<name>"
-    Check(plat::IsUsableFileName(file.first.substr(10)));  // on Windows, the file it names
+    Check(plat::IsUsableFileName(file.first.substr(10)));      // on Windows, the file it names
   }
   if (result != ProfileFileError::None) {
     Check(std::memcmp(&current, &untouched, sizeof current) == 0);

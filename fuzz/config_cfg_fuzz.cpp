@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "log/log.h"
 #include "config/layout.h"
 #include "config/settings.h"
+#include "log/log.h"
 #include "platform/ini_reader.h"
 #include "platform/platform.h"
 #include "platform/u16.h"

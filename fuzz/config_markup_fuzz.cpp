@@ -39,8 +39,8 @@ void Walk(markup::MarkupDoc& doc) {
   uint32_t steps = 0;
   std::u16string names[4];
   for (int depth = 0; depth < 4; ++depth) {
-    uint32_t first = doc.ParentElement() ? doc.Record(doc.ParentElement()).firstChild
-                                         : doc.Record(0).firstChild;
+    uint32_t first =
+        doc.ParentElement() ? doc.Record(doc.ParentElement()).firstChild : doc.Record(0).firstChild;
     if (!first) return;
     names[depth] = doc.ElementName(first);
     while (doc.FindElement(names[depth]) && ++steps < 10000) doc.GetElementText();

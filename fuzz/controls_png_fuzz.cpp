@@ -31,8 +31,8 @@ void Decode(const uint8_t* data, size_t size) {
 void RepairCrcs(uint8_t* data, size_t size) {
   size_t pos = 8;
   while (pos + 12 <= size) {
-    const size_t length = size_t(data[pos]) << 24 | size_t(data[pos + 1]) << 16 | size_t(data[pos + 2]) << 8 |
-                          data[pos + 3];
+    const size_t length =
+        size_t(data[pos]) << 24 | size_t(data[pos + 1]) << 16 | size_t(data[pos + 2]) << 8 | data[pos + 3];
     if (length > size - pos - 12) return;
     const uint32_t crc = ui::Crc32(data + pos + 4, length + 4);
     uint8_t* at = data + pos + 8 + length;

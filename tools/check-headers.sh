@@ -2,9 +2,10 @@
 # Two rules keep the layers honest:
 # - portable code includes no Windows header: only files whose name ends in _win (and the Windows
 #   halves of the platform seam and the DLLs) may;
-# - a subsystem includes only its own folder and the folders below it, in the order
-#   platform < records < log < config < profile < macro < device < controls < dialogs < app.
-cd "$(dirname "$0")/.."
+# - a subsystem includes only its own folder and the folders below it, in the order of
+#   cmake/layers.txt (the same file the build links the libraries by).
+# An optional argument names another tree to check (the self-test checks a copy).
+cd "${1:-$(dirname "$0")/..}" || exit 2
 status=0
 bad=$(grep -rliE '#\s*include\s*[<"](windows|winuser|winbase|windef|wingdi|shellapi|shlobj|shlwapi|commctrl|commdlg|setupapi|hidsdi|hidpi|dbt|tlhelp32|gdiplus|objbase|ole2|winerror|mmsystem|uxtheme|psapi)\.h[>"]' \
         src tests/unit fuzz tools 2>/dev/null \
@@ -15,7 +16,11 @@ if [ -n "$bad" ]; then
   status=1
 fi
 
-layers=(platform lodrex vorlax records log config profile macro device controls dialogs app)
+mapfile -t layers < <(grep -E '^[a-z_0-9]+$' cmake/layers.txt)
+if [ ${#layers[@]} = 0 ]; then
+  echo "check-headers: no layers in cmake/layers.txt" >&2
+  exit 2
+fi
 rank() { local i; for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done; echo -1; }
 upward=$(
   for file in $(find src -name '*.cpp' -o -name '*.h'); do
@@ -32,5 +37,5 @@ if [ -n "$upward" ]; then
   echo "$upward" >&2
   status=1
 fi
-[ $status = 0 ] && echo "check-headers: portable files include no Windows header; every include points down"
+[ $status = 0 ] && echo "check-headers: portable files include no Windows header; every include points down (${layers[*]})"
 exit $status

@@ -53,10 +53,12 @@ def main():
     print("  int32_t delta;")
     print("};")
     print()
+    print("// clang-format off")
     print("constexpr CaseRun kCaseRuns[] = {")
     for first, last, step, delta in rows:
         print("    {0x%04X, 0x%04X, %d, %d}," % (first, last, step, delta))
     print("};")
+    print("// clang-format on")
     print()
     print("}  // namespace")
     print()

@@ -34,13 +34,10 @@ std::wstring InterfacePath(const sim::CollectionRef& c) {
   std::lock_guard<std::mutex> guard(g_lock);
   if (!g_held.count(path)) {
     // The system ignores the sharing of a handle without read or write access.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, busy ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (busy && file != INVALID_HANDLE_VALUE)
-      g_held[path] = file;
-    else if (file != INVALID_HANDLE_VALUE)
-      CloseHandle(file);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, busy ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (busy && file != INVALID_HANDLE_VALUE) g_held[path] = file;
+    else if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
   return L"\\\\?\\" + path;
 }

@@ -91,7 +91,8 @@ BOOL WINAPI SetupDiEnumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA device, c
   DeviceSet* s = Known(set);
   if (!s) return Fail(ERROR_INVALID_HANDLE);
   if (!data || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) return Fail(ERROR_INVALID_USER_BUFFER);
-  if (device || !guid || std::memcmp(guid, &kHidInterface, sizeof(GUID)) != 0 || index >= s->collections.size())
+  if (device || !guid || std::memcmp(guid, &kHidInterface, sizeof(GUID)) != 0 ||
+      index >= s->collections.size())
     return Fail(ERROR_NO_MORE_ITEMS);
   data->InterfaceClassGuid = kHidInterface;
   data->Flags = SPINT_ACTIVE;
@@ -100,8 +101,8 @@ BOOL WINAPI SetupDiEnumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA device, c
 }
 
 BOOL WINAPI SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA data,
-                                             PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD size, PDWORD required,
-                                             PSP_DEVINFO_DATA device) {
+                                             PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail, DWORD size,
+                                             PDWORD required, PSP_DEVINFO_DATA device) {
   DeviceSet* s = Known(set);
   if (!s) return Fail(ERROR_INVALID_HANDLE);
   if (!data || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) || data->Reserved == 0 ||
@@ -133,8 +134,8 @@ BOOL WINAPI SetupDiOpenDeviceInfoW(HDEVINFO set, PCWSTR, HWND, DWORD, PSP_DEVINF
   return Fail(Known(set) ? ERROR_NO_SUCH_DEVINST : ERROR_INVALID_HANDLE);
 }
 
-BOOL WINAPI SetupDiGetDevicePropertyW(HDEVINFO set, PSP_DEVINFO_DATA, const DEVPROPKEY*, DEVPROPTYPE*, PBYTE, DWORD,
-                                      PDWORD, DWORD) {
+BOOL WINAPI SetupDiGetDevicePropertyW(HDEVINFO set, PSP_DEVINFO_DATA, const DEVPROPKEY*, DEVPROPTYPE*, PBYTE,
+                                      DWORD, PDWORD, DWORD) {
   return Fail(Known(set) ? ERROR_NO_SUCH_DEVINST : ERROR_INVALID_HANDLE);
 }
 

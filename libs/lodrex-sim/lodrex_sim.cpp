@@ -73,7 +73,8 @@ void ForgetClosedLocked() {
 uint32_t OpenLocked(const sim::CollectionRef& c) {
   HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE own = nullptr;
-  if (!h || !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+  if (!h ||
+      !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     if (h) CloseHandle(h);
     return 0;
   }
@@ -95,8 +96,8 @@ uint8_t Answer(uint32_t error) {
 extern "C" {
 
 uint32_t LODREX_CALL OpenHidDevice(uint16_t usagePage, uint16_t usage, const char16_t* deviceId,
-                                   LodrexReportFilter filter, uint32_t, uint32_t, int32_t debug,
-                                   uint32_t, uint32_t, uint32_t* count) {
+                                   LodrexReportFilter filter, uint32_t, uint32_t, int32_t debug, uint32_t,
+                                   uint32_t, uint32_t* count) {
   sim::KeyboardModel& model = sim::Model();
   std::wstring wanted = Upper(deviceId ? reinterpret_cast<const wchar_t*>(deviceId) : L"");
   std::vector<sim::CollectionRef> attached = model.Attached();

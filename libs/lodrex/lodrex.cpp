@@ -46,15 +46,12 @@ bool PathNamesDevice(const wchar_t* path, const char16_t* deviceId) {
   return Upper(path).find(id) != std::wstring::npos;
 }
 
-HANDLE ToHandle(uint32_t handle) {
-  return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle));
-}
+HANDLE ToHandle(uint32_t handle) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)); }
 
 // Capabilities need no access rights, so collections owned by the system (the keyboard's own
 // input collection) can be inspected too.
 bool QueryCollection(const wchar_t* path, HIDP_CAPS& caps, HIDD_ATTRIBUTES& attributes) {
-  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
+  HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   attributes.Size = sizeof attributes;
   HidD_GetAttributes(h, &attributes);
@@ -97,12 +94,11 @@ std::wstring KeyboardOf(DEVINST collection, const wchar_t* path) {
 extern "C" {
 
 uint32_t LODREX_CALL OpenHidDevice(uint16_t usagePage, uint16_t usage, const char16_t* deviceId,
-                                   LodrexReportFilter filter, uint32_t, uint32_t, int32_t debug,
-                                   uint32_t, uint32_t flags, uint32_t* count) {
+                                   LodrexReportFilter filter, uint32_t, uint32_t, int32_t debug, uint32_t,
+                                   uint32_t flags, uint32_t* count) {
   GUID hidGuid;
   HidD_GetHidGuid(&hidGuid);
-  HDEVINFO set =
-      SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   if (set == INVALID_HANDLE_VALUE) {
     Trace(debug, L"Lodrex: SetupDiGetClassDevs err=%lu", GetLastError());
     return 0;

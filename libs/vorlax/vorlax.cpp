@@ -26,20 +26,27 @@ UINT g_SwallowRelease = 0;
 
 bool IsButtonPress(UINT message) {
   switch (message) {
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
-    case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
-      return true;
-    default:
-      return false;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN: return true;
+    default: return false;
   }
 }
 
 UINT ReleaseOf(UINT press) {
   switch (press) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: return WM_LBUTTONUP;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: return WM_RBUTTONUP;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: return WM_MBUTTONUP;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: return WM_LBUTTONUP;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: return WM_RBUTTONUP;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: return WM_MBUTTONUP;
     default: return 0;  // presses on a frame or caption bring no client release
   }
 }
@@ -71,19 +78,14 @@ bool OnKey(UINT message, WPARAM key) {
     return false;
   }
   switch (key) {
-    case VK_ESCAPE:
-      CloseMenu();
-      return true;
-    case VK_UP:
-      return MoveHighlight(-1);
-    case VK_DOWN:
-      return MoveHighlight(1);
+    case VK_ESCAPE: CloseMenu(); return true;
+    case VK_UP: return MoveHighlight(-1);
+    case VK_DOWN: return MoveHighlight(1);
     case VK_RETURN:
       if (g_Menu.hover >= 0) PickItem(g_Menu.hover);
       else CloseMenu();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -161,7 +163,8 @@ void ForgetMenu() {
 }
 
 void PickItem(int index) {
-  if (!g_Menu.window || index < 0 || index >= static_cast<int>(g_Menu.items.size()) || IsSeparator(index)) return;
+  if (!g_Menu.window || index < 0 || index >= static_cast<int>(g_Menu.items.size()) || IsSeparator(index))
+    return;
   HWND owner = g_Menu.owner;
   WPARAM value = g_Menu.items[index].dwValue;
   LPARAM number = static_cast<LPARAM>(g_Menu.number);
@@ -195,11 +198,10 @@ using namespace vorlax;
 
 extern "C" {
 
-int32_t VORLAX_CALL CreateVorlax(HWND__* owner, int32_t itemHeight, int32_t width, int32_t x,
-                                 int32_t y, uint32_t textNormal, uint32_t textHover,
-                                 uint32_t textDown, const char16_t* const* imagePaths,
-                                 uint32_t menuNumber, const uint32_t* frameColour,
-                                 const VorlaxItem* items, int32_t count) {
+int32_t VORLAX_CALL CreateVorlax(HWND__* owner, int32_t itemHeight, int32_t width, int32_t x, int32_t y,
+                                 uint32_t textNormal, uint32_t textHover, uint32_t textDown,
+                                 const char16_t* const* imagePaths, uint32_t menuNumber,
+                                 const uint32_t* frameColour, const VorlaxItem* items, int32_t count) {
   CloseMenu();
   g_SwallowRelease = 0;
   if (!owner || !IsWindow(owner) || !items || count < 1 || itemHeight < 1 || width < 1) return 0;
@@ -226,7 +228,8 @@ int32_t VORLAX_CALL CreateVorlax(HWND__* owner, int32_t itemHeight, int32_t widt
     return 0;
   }
   if (!g_Hook) g_Hook = SetWindowsHookExW(WH_GETMESSAGE, WatchThreadMessages, nullptr, GetCurrentThreadId());
-  if (!g_SentHook) g_SentHook = SetWindowsHookExW(WH_CALLWNDPROC, WatchSentMessages, nullptr, GetCurrentThreadId());
+  if (!g_SentHook)
+    g_SentHook = SetWindowsHookExW(WH_CALLWNDPROC, WatchSentMessages, nullptr, GetCurrentThreadId());
   return 1;
 }
 
@@ -236,9 +239,7 @@ int32_t VORLAX_CALL DestroyVorlax(HWND__* owner) {
   return 1;
 }
 
-int32_t VORLAX_CALL DllPreTranslateMessage(const tagMSG* msg) {
-  return msg && Filter(*msg) ? 1 : 0;
-}
+int32_t VORLAX_CALL DllPreTranslateMessage(const tagMSG* msg) { return msg && Filter(*msg) ? 1 : 0; }
 
 int32_t VORLAX_CALL SetGdiInit(int32_t init) {
   if (!init) {

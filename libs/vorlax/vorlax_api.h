@@ -55,9 +55,9 @@ constexpr char16_t kVorlaxMenuClass[] = u"VorlaxMenu";
 
 // One menu item as the program hands it over: 88 bytes, little-endian.
 struct VorlaxItem {
-  uint32_t dwState;                           // kVorlaxItemNormal
-  uint32_t dwValue;                           // posted back in WM_MENU_PICKED's wParam
-  char16_t szText[kVorlaxCaptionChars + 1];   // the caption; read up to the terminator or 39 units
+  uint32_t dwState;                          // kVorlaxItemNormal
+  uint32_t dwValue;                          // posted back in WM_MENU_PICKED's wParam
+  char16_t szText[kVorlaxCaptionChars + 1];  // the caption; read up to the terminator or 39 units
 };
 static_assert(sizeof(VorlaxItem) == 88, "menu item record");
 static_assert(offsetof(VorlaxItem, dwState) == 0, "menu item record");
@@ -72,10 +72,9 @@ static_assert(offsetof(VorlaxItem, szText) == 8, "menu item record");
 // `frameColour` (may be null: none) is the colour of the one-pixel frame round the menu.
 // Returns 1 when the menu is shown, 0 when an argument is unusable (no owner window, no items,
 // a size below 1) or the window could not be made.
-typedef int32_t(VORLAX_CALL* PFN_CreateVorlax)(HWND__* owner, int32_t itemHeight, int32_t width,
-                                               int32_t x, int32_t y, uint32_t textNormal,
-                                               uint32_t textHover, uint32_t textDown,
-                                               const char16_t* const* imagePaths,
+typedef int32_t(VORLAX_CALL* PFN_CreateVorlax)(HWND__* owner, int32_t itemHeight, int32_t width, int32_t x,
+                                               int32_t y, uint32_t textNormal, uint32_t textHover,
+                                               uint32_t textDown, const char16_t* const* imagePaths,
                                                uint32_t menuNumber, const uint32_t* frameColour,
                                                const VorlaxItem* items, int32_t count);
 // Closes the menu of `owner` (null: whichever is open) without a pick; 1 when one was open.
@@ -91,11 +90,10 @@ typedef int32_t(VORLAX_CALL* PFN_SetGdiInit)(int32_t init);
 // The exports themselves; only the library defines VORLAX_EXPORTS.
 #ifdef VORLAX_EXPORTS
 extern "C" {
-int32_t VORLAX_CALL CreateVorlax(HWND__* owner, int32_t itemHeight, int32_t width, int32_t x,
-                                 int32_t y, uint32_t textNormal, uint32_t textHover,
-                                 uint32_t textDown, const char16_t* const* imagePaths,
-                                 uint32_t menuNumber, const uint32_t* frameColour,
-                                 const VorlaxItem* items, int32_t count);
+int32_t VORLAX_CALL CreateVorlax(HWND__* owner, int32_t itemHeight, int32_t width, int32_t x, int32_t y,
+                                 uint32_t textNormal, uint32_t textHover, uint32_t textDown,
+                                 const char16_t* const* imagePaths, uint32_t menuNumber,
+                                 const uint32_t* frameColour, const VorlaxItem* items, int32_t count);
 int32_t VORLAX_CALL DestroyVorlax(HWND__* owner);
 int32_t VORLAX_CALL DllPreTranslateMessage(const tagMSG* msg);
 int32_t VORLAX_CALL SetGdiInit(int32_t init);

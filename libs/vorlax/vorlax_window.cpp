@@ -36,7 +36,8 @@ void FillRect(HDC dc, const RECT& rc, COLORREF colour) {
 // stretched. False when there is no bitmap to draw.
 bool DrawImage(HDC dc, HBITMAP bitmap, const RECT& rc) {
   BITMAP info;
-  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || info.bmWidth < 1 || info.bmHeight < 1) return false;
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || info.bmWidth < 1 || info.bmHeight < 1)
+    return false;
   HGDIOBJ old = SelectObject(g_Menu.imageDc, bitmap);
   int w = rc.right - rc.left;
   int h = rc.bottom - rc.top;
@@ -48,8 +49,8 @@ bool DrawImage(HDC dc, HBITMAP bitmap, const RECT& rc) {
     StretchBlt(dc, rc.right - edge, rc.top, edge, h, g_Menu.imageDc, info.bmWidth - edge, 0, edge,
                info.bmHeight, SRCCOPY);
   }
-  StretchBlt(dc, rc.left + edge, rc.top, w - 2 * edge, h, g_Menu.imageDc, edge, 0,
-             info.bmWidth - 2 * edge, info.bmHeight, SRCCOPY);
+  StretchBlt(dc, rc.left + edge, rc.top, w - 2 * edge, h, g_Menu.imageDc, edge, 0, info.bmWidth - 2 * edge,
+             info.bmHeight, SRCCOPY);
   SelectObject(g_Menu.imageDc, old);
   return true;
 }
@@ -155,32 +156,24 @@ LRESULT CALLBACK MenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   // Messages that arrive while the window is being made or after the menu was closed.
   if (window != g_Menu.window) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      Paint(window);
-      return 0;
-    case WM_MOUSEMOVE:
-      OnMouseMove(lParam);
-      return 0;
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
-      OnPress(window, message, wParam, lParam);
-      return 0;
-    case WM_LBUTTONUP: case WM_RBUTTONUP:
-      OnRelease(window, lParam);
-      return 0;
-    case WM_NCDESTROY:
-      ForgetMenu();
-      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: Paint(window); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(lParam); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: OnPress(window, message, wParam, lParam); return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: OnRelease(window, lParam); return 0;
+    case WM_NCDESTROY: ForgetMenu(); return DefWindowProcW(window, message, wParam, lParam);
     case WM_CAPTURECHANGED:
       // Another window took the mouse (a switch to another program, a drag elsewhere).
       if (reinterpret_cast<HWND>(lParam) != window) CloseMenu();
       return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -256,9 +249,9 @@ bool OpenMenuWindow(int x, int y) {
     if (y + height > screen.bottom) y = screen.bottom - height;
     if (y < screen.top) y = screen.top;
   }
-  HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, ClassName(), L"",
-                                WS_POPUP, x, y, g_Menu.width, height,
-                                GetAncestor(g_Menu.owner, GA_ROOT), nullptr, g_Instance, nullptr);
+  HWND window =
+      CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, ClassName(), L"", WS_POPUP, x, y,
+                      g_Menu.width, height, GetAncestor(g_Menu.owner, GA_ROOT), nullptr, g_Instance, nullptr);
   if (!window) return false;
 
   HDC screen = GetDC(window);

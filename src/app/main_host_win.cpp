@@ -14,7 +14,9 @@ void MainHostWin::StartApplyWorker() {
 
 void MainHostWin::RequestApply(uint32_t flags) { ::RequestApply(flags); }
 
-void MainHostWin::QueueFullApply() { QueueApply(APPLY_WAIT_PROGRESS | APPLY_MATRIX | APPLY_LED | APPLY_COLOR); }
+void MainHostWin::QueueFullApply() {
+  QueueApply(APPLY_WAIT_PROGRESS | APPLY_MATRIX | APPLY_LED | APPLY_COLOR);
+}
 
 MainHost::SendResult MainHostWin::ApplyNow(const PROFILEINFO& profile) {
   const int result = TryApplySetting(nullptr, &m_driver, &profile, 0, APPLY_MATRIX | APPLY_LED | APPLY_COLOR);

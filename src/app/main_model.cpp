@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "config/layout.h"
-#include "profile/profile.h"
 #include "platform/u16.h"
+#include "profile/profile.h"
 
 namespace {
 constexpr int kShownProfiles = kProfileButtons;

@@ -39,10 +39,8 @@ bool MainPresenter::Start() {
   if (tray == 1 || tray == 3) view_.AddTrayIcon();
   // The profiles are loaded even while the window stays in the tray, so that the game watch
   // has linked programs to look for from the start.
-  if (view_.ShownFlag())
-    Open();
-  else
-    ReloadProfiles();
+  if (view_.ShownFlag()) Open();
+  else ReloadProfiles();
   return true;
 }
 
@@ -131,10 +129,8 @@ void MainPresenter::OnApply(bool thenHide) {
 
 void MainPresenter::OnCancel() {
   const int tray = TrayIconMode();
-  if (tray == 1 || tray == 3)
-    view_.HideWindow();
-  else
-    view_.PostClose();
+  if (tray == 1 || tray == 3) view_.HideWindow();
+  else view_.PostClose();
 }
 
 void MainPresenter::OnRestore() {

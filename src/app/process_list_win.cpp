@@ -19,7 +19,8 @@ QueryInfo QueryFunction() {
   static const QueryInfo query = [] {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (!ntdll) return QueryInfo();
-    return reinterpret_cast<QueryInfo>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")));
+    return reinterpret_cast<QueryInfo>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")));
   }();
   return query;
 }
@@ -63,9 +64,9 @@ std::vector<RunningProcess> ProcessList::ReadAll() {
   for (;;) {
     const auto* info = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(at);
     const auto* name = reinterpret_cast<const char16_t*>(info->ImageName.Buffer);
-    out.push_back(RunningProcess{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->UniqueProcessId)),
-                                 name ? std::u16string(name, info->ImageName.Length / sizeof(wchar_t))
-                                      : std::u16string()});
+    out.push_back(RunningProcess{
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->UniqueProcessId)),
+        name ? std::u16string(name, info->ImageName.Length / sizeof(wchar_t)) : std::u16string()});
     const ULONG next = info->NextEntryOffset;
     if (next == 0 || next > static_cast<size_t>(end - at) - sizeof(SYSTEM_PROCESS_INFORMATION)) break;
     at += next;

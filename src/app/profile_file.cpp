@@ -137,7 +137,8 @@ ProfileFileError ReadProfileFile(const std::u16string& path, std::vector<uint8_t
   bool readError = false;
   for (;;) {
     uint32_t got = 0;
-    if (!plat::ReadBytes(file, bytes.data() + total, static_cast<uint32_t>(kProfileFileBytes) - total, &got)) {
+    if (!plat::ReadBytes(file, bytes.data() + total, static_cast<uint32_t>(kProfileFileBytes) - total,
+                         &got)) {
       readError = true;
       break;
     }

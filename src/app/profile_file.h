@@ -45,9 +45,9 @@ ProfileFileError ReadProfileFile(const std::u16string& path, std::vector<uint8_t
 // Loads a file image into `current`, keeping its identifier and name. The macros the file's keys
 // use join the library first: each gets an identifier no macro in memory holds and a file name
 // safe for the system and unique among the library's top-level names (as the file system
-// compares them), is written as a new .mck in the library folder, only where no file is yet, and appended to the macro list, and the keys are made to point at it.
-// Keys whose macro the file does not carry (or carries damaged) point at no macro. Nothing
-// changes, on disk or in memory, unless every step succeeds.
+// compares them), is written as a new .mck in the library folder, only where no file is yet, and appended to
+// the macro list, and the keys are made to point at it. Keys whose macro the file does not carry (or carries
+// damaged) point at no macro. Nothing changes, on disk or in memory, unless every step succeeds.
 ProfileFileError ImportProfileFile(const std::vector<uint8_t>& bytes, const std::u16string& appDataFolder,
                                    uint32_t mouseMask, PROFILEINFO& current);
 

@@ -12,7 +12,8 @@ std::vector<VorlaxItem> ProfileMenuItems(const PROFILEINFO& profile) {
   std::vector<VorlaxItem> items = {MenuItem(kProfileMenuExport, g_Texts.tc_profile_export),
                                    MenuItem(kProfileMenuImport, g_Texts.tc_profile_import),
                                    MenuItem(kProfileMenuLink, g_Texts.tc_profile_link)};
-  if (!LinkedProgramName(profile).empty()) items.push_back(MenuItem(kProfileMenuUnlink, g_Texts.tc_profile_unlink));
+  if (!LinkedProgramName(profile).empty())
+    items.push_back(MenuItem(kProfileMenuUnlink, g_Texts.tc_profile_unlink));
   return items;
 }
 

@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
-#include "log/log.h"
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "controls/menu_library.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
 

@@ -7,22 +7,22 @@
 #include <vector>
 
 #include "app/profile_menu.h"
+#include "app/progress_dlg_win.h"
 #include "app/startup.h"
 #include "config/layout.h"
 #include "config/settings.h"
 #include "config/text_table.h"
-#include "controls/combo_model.h"
+#include "controls/combo_btn.h"
 #include "controls/file_dialog_win.h"
 #include "controls/menu_library.h"
-#include "controls/msg_dlg_win.h"
-#include "controls/progress_dlg_win.h"
+#include "controls/msg_box_win.h"
 #include "controls/skin_shape_win.h"
 #include "device/apply.h"
 #include "device/device_change_win.h"
 #include "device/device_listener.h"
 #include "dialogs/key_edit.h"
-#include "dialogs/key_fun_pick_dlg_win.h"
-#include "dialogs/macro_dlg_win.h"
+#include "dialogs/key_fun_pick_win.h"
+#include "dialogs/macro_editor_win.h"
 #include "log/log.h"
 #include "macro/macro_library.h"
 #include "macro/macro_record.h"
@@ -40,7 +40,8 @@ constexpr int kTrayMenuWidth = 150;
 // Single line, vertically centred, left aligned, no clipping, an ellipsis when too long.
 constexpr UINT kTextFormat = DT_END_ELLIPSIS | DT_NOCLIP | DT_SINGLELINE | DT_WORDBREAK | DT_VCENTER;
 // {A5DCBF10-6530-11D2-901F-00C04FB951ED}: USB devices.
-const GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+const GUID kUsbDeviceInterface = {
+    0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -73,11 +74,14 @@ const ButtonLook kButtonLooks[] = {
     {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png", {820, 581, 877, 611}},
     {u"btn_nr.png", u"btn_ov.png", u"btn_nr.png", {884, 581, 941, 611}},
 };
-static_assert(sizeof(kButtonLooks) / sizeof(kButtonLooks[0]) == kIdApply - kIdMinimise + 1, "one look a button");
+static_assert(sizeof(kButtonLooks) / sizeof(kButtonLooks[0]) == kIdApply - kIdMinimise + 1,
+              "one look a button");
 
 std::u16string ButtonCaption(UINT id) {
   switch (id) {
-    case kIdProfile1: case kIdProfile2: case kIdProfile3:
+    case kIdProfile1:
+    case kIdProfile2:
+    case kIdProfile3:
       return u16::Format(u"%s %d", g_Texts.tc_protitle.c_str(), static_cast<int>(id - kIdProfile1 + 1));
     case kIdMacros: return g_Texts.tc_page2;
     case kIdRestore: return g_Texts.tc_restore;
@@ -157,7 +161,8 @@ void CVelkorDlg::AddAboutItem() {
 
 void CVelkorDlg::LoadWindowIcon() {
   const std::wstring path = Wide(g_ProgramFolder) + L"appico.ico";
-  m_icon = static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+  m_icon = static_cast<HICON>(
+      LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
   m_ownIcon = m_icon != nullptr;
   if (!m_icon) {
     LogPrint(u"Load Icon err=%x", static_cast<unsigned>(GetLastError()));
@@ -284,7 +289,8 @@ LRESULT CVelkorDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU: OnContextMenu(wParam, lParam); return 0;
     case WM_MENU_PICKED:
       // The tray menu's pick, as the tray's commands come.
-      if (const uint32_t command = TrayMenuCommand(wParam, static_cast<uintptr_t>(lParam))) OnCommand(command, 0);
+      if (const uint32_t command = TrayMenuCommand(wParam, static_cast<uintptr_t>(lParam)))
+        OnCommand(command, 0);
       return 0;
     case WM_CLOSE: EndModal(IDCANCEL); return 0;
     default: return Default(msg, wParam, lParam);
@@ -338,14 +344,16 @@ void CVelkorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (id == ID_TRAY_EXIT) PostClose();
     return;
   }
-  if (id < kIdMinimise || id > kIdApply || reinterpret_cast<HWND>(lParam) != m_buttons[id - kIdMinimise].hwnd())
+  if (id < kIdMinimise || id > kIdApply ||
+      reinterpret_cast<HWND>(lParam) != m_buttons[id - kIdMinimise].hwnd())
     return;
   switch (id) {
     case kIdMinimise: ::ShowWindow(hwnd(), SW_MINIMIZE); break;
-    case kIdClose: case kIdCancel: m_presenter.OnCancel(); break;
-    case kIdProfile1: case kIdProfile2: case kIdProfile3:
-      m_presenter.OnProfileButton(static_cast<int>(id - kIdProfile1));
-      break;
+    case kIdClose:
+    case kIdCancel: m_presenter.OnCancel(); break;
+    case kIdProfile1:
+    case kIdProfile2:
+    case kIdProfile3: m_presenter.OnProfileButton(static_cast<int>(id - kIdProfile1)); break;
     case kIdMacros: m_presenter.OnMacros(); break;
     case kIdRestore: m_presenter.OnRestore(); break;
     case kIdOk: m_presenter.OnApply(true); break;
@@ -425,8 +433,9 @@ void CVelkorDlg::ShowTrayMenu() {
   GetCursorPos(&at);
   // A corner at the pointer, as the system's tray menus open: above it when below would leave the
   // screen, as for a task bar at the foot.
-  const controls::ScreenPoint origin = controls::PlaceMenu(
-      RECT32{at.x, at.y, at.x, at.y}, controls::SkinnedMenuHeight(items.data(), count), GetSystemMetrics(SM_CYSCREEN));
+  const controls::ScreenPoint origin =
+      controls::PlaceMenu(RECT32{at.x, at.y, at.x, at.y}, controls::SkinnedMenuHeight(items.data(), count),
+                          GetSystemMetrics(SM_CYSCREEN));
   controls::OpenSkinnedMenu(hwnd(), origin.x, origin.y, kTrayMenuWidth, kTrayMenuNumber, items.data(), count);
 }
 
@@ -437,7 +446,9 @@ void CVelkorDlg::ShowNotice(const std::u16string& text) { ::ShowNotice(hwnd(), t
 
 bool CVelkorDlg::Confirm(const std::u16string& text) { return ShowConfirm(hwnd(), text); }
 
-void CVelkorDlg::RunApplyProgress(const std::function<void()>& started) { ::RunApplyProgress(hwnd(), started); }
+void CVelkorDlg::RunApplyProgress(const std::function<void()>& started) {
+  ::RunApplyProgress(hwnd(), started);
+}
 
 void CVelkorDlg::RunMacroEditor() { RunMacroDlg(hwnd()); }
 
@@ -449,7 +460,9 @@ class MainWindowKeyEdit : public KeyEditHost {
  public:
   MainWindowKeyEdit(HWND window, CKBColorDlg& keyboard, CLedDlg& lighting)
       : m_window(window), m_keyboard(keyboard), m_lighting(lighting) {}
-  KeyPickOutcome RunPicker(const KeyPickRequest& request) override { return RunKeyFunPickDlg(m_window, request); }
+  KeyPickOutcome RunPicker(const KeyPickRequest& request) override {
+    return RunKeyFunPickDlg(m_window, request);
+  }
   int SelectedKey() const override { return m_keyboard.ClickedKey(); }
   void SetKeyColour(int slot, uint32_t colour) override { m_keyboard.SetKeyColor(slot, colour); }
   void CommitLighting() override { m_lighting.Commit(); }

@@ -11,16 +11,16 @@
 
 #include "app/main_host_win.h"
 #include "app/main_presenter.h"
-#include "controls/gdi_win.h"
 #include "app/tray_menu.h"
+#include "controls/gdi_win.h"
 #include "controls/png_btn_win.h"
 #include "controls/skin_image_win.h"
 #include "controls/skin_prefetch_win.h"
 #include "controls/window_base_win.h"
-#include "dialogs/kb_color_link_win.h"
-#include "dialogs/led_dlg_win.h"
 #include "device/usb_driver.h"
-#include "dialogs/kb_color_dlg_win.h"
+#include "dialogs/keyboard_view_link_win.h"
+#include "dialogs/keyboard_view_win.h"
+#include "dialogs/led_panel_win.h"
 
 constexpr UINT ID_TRAY_OPEN = kTrayCommandOpen;
 constexpr UINT ID_TRAY_EXIT = kTrayCommandExit;

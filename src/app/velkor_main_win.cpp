@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "app/startup_host_win.h"
+#include "app/startup_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   // The shell's folder browser (new dialog style) and file dialogs need COM in a single-threaded

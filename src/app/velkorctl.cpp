@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "log/log.h"
 #include "app/profile_file.h"
 #include "app/profile_menu.h"
 #include "app/startup.h"
@@ -13,6 +12,7 @@
 #include "config/text_table.h"
 #include "device/apply.h"
 #include "device/usb_driver.h"
+#include "log/log.h"
 #include "macro/macro_library.h"
 #include "macro/macro_record.h"
 #include "platform/platform.h"
@@ -106,7 +106,7 @@ struct Options {
   bool haveProfile = false;
   uint32_t profileId = 0;
   std::u16string appData;
-  std::u16string operand;  // the FILE or NAME of a profile command
+  std::u16string operand;                // the FILE or NAME of a profile command
   std::vector<std::u16string> operands;  // the words after a macro command
 };
 
@@ -276,8 +276,7 @@ int VelkorCtlMain(const std::vector<std::u16string>& args, FILE* out, FILE* err)
   if (!profile) {
     if (o.haveProfile)
       std::fprintf(err, "velkorctl: no profile 0x%06X in the store\n", static_cast<unsigned>(o.profileId));
-    else
-      std::fprintf(err, "velkorctl: the store holds no profile\n");
+    else std::fprintf(err, "velkorctl: the store holds no profile\n");
     return kCtlNoKeyboardOrUsage;
   }
 
@@ -317,12 +316,12 @@ int VelkorCtlMain(const std::vector<std::u16string>& args, FILE* out, FILE* err)
       std::fprintf(err, "velkorctl: the keyboard %s calls itself \"%s\", not \"%s\" (MatchStr)\n",
                    u16::ToUtf8(DeviceIdText()).c_str(), u16::ToUtf8(driver.m_refusedProduct).c_str(),
                    u16::ToUtf8(WantedProductString()).c_str());
-    else
-      std::fprintf(err, "velkorctl: no keyboard found (%s)\n", u16::ToUtf8(DeviceIdText()).c_str());
+    else std::fprintf(err, "velkorctl: no keyboard found (%s)\n", u16::ToUtf8(DeviceIdText()).c_str());
     status = kCtlNoKeyboardOrUsage;
   } else {
     if (driver.CountDevices() > 1) {
-      std::u16string notice = g_Texts.tc_msg11.empty() ? u"More than one keyboard is attached." : g_Texts.tc_msg11;
+      std::u16string notice =
+          g_Texts.tc_msg11.empty() ? u"More than one keyboard is attached." : g_Texts.tc_msg11;
       std::fprintf(err, "velkorctl: %s\n", u16::ToUtf8(notice).c_str());
     }
     ApplyOutcome outcome;
@@ -330,15 +329,13 @@ int VelkorCtlMain(const std::vector<std::u16string>& args, FILE* out, FILE* err)
     TellSkipped(outcome, o.flags, err);
     const unsigned code = static_cast<unsigned>(outcome.failed ? outcome.firstError : plat::LastError());
     status = kCtlApplyFailed;
-    if (!ok)
-      std::fprintf(err, "velkorctl: the keyboard did not take the settings (err=%u)\n", code);
+    if (!ok) std::fprintf(err, "velkorctl: the keyboard did not take the settings (err=%u)\n", code);
     else if (outcome.failed && !outcome.sent)  // GoWithNoDev went on past every refusal
       std::fprintf(err, "velkorctl: every report failed, the keyboard took nothing (err=%u)\n", code);
     else if (outcome.failed)
       std::fprintf(err, "velkorctl: %d of %d reports failed (err=%u)\n", outcome.failed,
                    outcome.failed + outcome.sent, code);
-    else
-      status = kCtlOk;
+    else status = kCtlOk;
   }
   UnbindDeviceLibrary();
   return status;

@@ -67,7 +67,11 @@ void ListBelow(const MacroNode* folder, FILE* out) {
 class MacroRun {
  public:
   MacroRun(const std::u16string& appData, FILE* out, FILE* err)
-      : m_ui(err), m_hook(m_ui), m_out(out), m_err(err), m_appData(appData),
+      : m_ui(err),
+        m_hook(m_ui),
+        m_out(out),
+        m_err(err),
+        m_appData(appData),
         m_library(m_tree, m_ui, appData, g_Settings.MacroDir != 0,
                   static_cast<uint32_t>(g_Settings.MacroHasMsKey)) {
     m_library.Load();
@@ -158,8 +162,8 @@ class MacroRun {
     std::u16string name;
     if (!SelectParent(path, &name)) return kCtlNoSuchItem;
     m_ui.AnswerText(name);
-    const bool added = m_library.NewFolder() == Outcome::TreeChanged && m_tree.Selected() &&
-                       m_tree.Selected()->IsFolder();
+    const bool added =
+        m_library.NewFolder() == Outcome::TreeChanged && m_tree.Selected() && m_tree.Selected()->IsFolder();
     if (int status = Check(added, u"The folder could not be added: folders nest at most six deep."))
       return status;
     // The window keeps a new folder in its tree only, until a macro is written into it; a

@@ -10,6 +10,7 @@ struct NamedPage {
   uint32_t codePage;
 };
 
+// clang-format off
 constexpr NamedPage kNames[] = {
     // Chinese
     {"gb2312", 936}, {"gbk", 936}, {"cp936", 936}, {"ms936", 936}, {"windows-936", 936},
@@ -34,6 +35,7 @@ constexpr NamedPage kNames[] = {
     {"arabic", 28596}, {"greek", 28597}, {"hebrew", 28598}, {"latin5", 28599}, {"l5", 28599},
     {"latin9", 28605}, {"latin-9", 28605},
 };
+// clang-format on
 
 // "windows-1250".."windows-1258", "cp1250", "x-cp1250" and the like.
 uint32_t WindowsPage(const std::string& n) {
@@ -56,10 +58,17 @@ uint32_t IsoPage(const std::string& n) {
     while (i < n.size() && n[i] >= '0' && n[i] <= '9' && part < 100) part = part * 10 + (n[i++] - '0');
     if (i == len || (i < n.size() && n[i] != ':')) return 0;
     switch (part) {
-      case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 13: case 15:
-        return 28590u + part;
-      default:
-        return 0;
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 9:
+      case 13:
+      case 15: return 28590u + part;
+      default: return 0;
     }
   }
   return 0;

@@ -9,7 +9,7 @@ MacroNameLookup g_macroNameLookup = nullptr;
 
 const char16_t* FixedKeyName(uint8_t vk) {
   static const char16_t* const kFunctionKeys[12] = {u"F1", u"F2", u"F3", u"F4",  u"F5",  u"F6",
-                                                     u"F7", u"F8", u"F9", u"F10", u"F11", u"F12"};
+                                                    u"F7", u"F8", u"F9", u"F10", u"F11", u"F12"};
   static const char16_t* const kNumPad[10] = {u"Num 0", u"Num 1", u"Num 2", u"Num 3", u"Num 4",
                                               u"Num 5", u"Num 6", u"Num 7", u"Num 8", u"Num 9"};
   if (vk >= 112 && vk <= 123) return kFunctionKeys[vk - 112];
@@ -92,8 +92,10 @@ std::u16string FunctionCodeText(const KEYINFO& entry) {
     case 17: return g_Texts.tc_click;
     case 18: return g_Texts.tc_middle;
     case 19: return g_Texts.tc_menu;
-    case 20: case 54: return g_Texts.tc_forward;
-    case 21: case 53: return g_Texts.tc_back;
+    case 20:
+    case 54: return g_Texts.tc_forward;
+    case 21:
+    case 53: return g_Texts.tc_back;
     case 22: return g_Texts.tc_ms_str1;
     case 23: return g_Texts.tc_three;
     case 33: return g_Texts.tc_kbmedia_msel;
@@ -109,7 +111,9 @@ std::u16string FunctionCodeText(const KEYINFO& entry) {
     case 50: return g_Texts.tc_kbmedia_explore;
     case 51: return g_Texts.tc_kbmedia_search;
     case 52: return g_Texts.tc_kbmedia_main;
-    case 55: case 56: case 57: return g_Texts.tc_kbmedia_stop;
+    case 55:
+    case 56:
+    case 57: return g_Texts.tc_kbmedia_stop;
     case 162: return g_Texts.tc_key_off;
     case 163: return g_Texts.tc_shift;
     case 164:
@@ -177,7 +181,6 @@ std::u16string KeyFunctionText(const KEYINFO& entry) {
     case 2:
       if (entry.bModifier == 0 && entry.bVk == 250) return u"Fn";
       return LongComboText(entry.bModifier, entry.bVk, entry.bVk2);
-    default:
-      return FunctionCodeText(entry);
+    default: return FunctionCodeText(entry);
   }
 }

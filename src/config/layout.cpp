@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "log/log.h"
 #include "config/settings.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
 
@@ -20,14 +20,17 @@ constexpr uint32_t kKeyboardKeyWord = 0x020000A0;
 // A modifier key as a layout default is sent as its modifier bit, not as a key.
 uint8_t ModifierBit(uint8_t vk) {
   switch (vk) {
-    case 0x11: case 0xA2: return 0x01;  // Ctrl, left Ctrl
-    case 0x10: case 0xA0: return 0x02;  // Shift, left Shift
-    case 0x12: case 0xA4: return 0x04;  // Alt, left Alt
-    case 0x5B: return 0x08;             // left Windows
-    case 0xA3: return 0x10;             // right Ctrl
-    case 0xA1: return 0x20;             // right Shift
-    case 0xA5: return 0x40;             // right Alt
-    case 0x5C: return 0x80;             // right Windows
+    case 0x11:
+    case 0xA2: return 0x01;  // Ctrl, left Ctrl
+    case 0x10:
+    case 0xA0: return 0x02;  // Shift, left Shift
+    case 0x12:
+    case 0xA4: return 0x04;  // Alt, left Alt
+    case 0x5B: return 0x08;  // left Windows
+    case 0xA3: return 0x10;  // right Ctrl
+    case 0xA1: return 0x20;  // right Shift
+    case 0xA5: return 0x40;  // right Alt
+    case 0x5C: return 0x80;  // right Windows
     default: return 0;
   }
 }
@@ -89,8 +92,7 @@ void LoadKeyLayout(const plat::IniFile& ini) {
   std::memset(DefaultKeyTable, 0, sizeof DefaultKeyTable);
   int slot = 0;
   for (int number = 1; slot < kKeySlots && number > 0; ++number) {
-    std::u16string value =
-        ini.GetString(u"KEY", u16::Format(u"K%d", number), u"", kEntryUnits);
+    std::u16string value = ini.GetString(u"KEY", u16::Format(u"K%d", number), u"", kEntryUnits);
     if (value.empty()) break;
     KEYINFO entry;
     KeyEntryParse parsed = ParseKeyEntry(value, entry);
@@ -119,7 +121,8 @@ void SetUnRectKey(const int32_t* numbers, int count) {
   if (n == kMaxPolygonPoints && i + 1 < count && numbers[i] != 0)
     LogPrint(u"UnRectKey: only the first %d points are used", kMaxPolygonPoints);
   // With no vertex at all there is no outline to close.
-  if (n > 0 && (g_UnRectKey.pt[n - 1].x != g_UnRectKey.pt[0].x || g_UnRectKey.pt[n - 1].y != g_UnRectKey.pt[0].y))
+  if (n > 0 &&
+      (g_UnRectKey.pt[n - 1].x != g_UnRectKey.pt[0].x || g_UnRectKey.pt[n - 1].y != g_UnRectKey.pt[0].y))
     plat::ShowMessageBox(u"EnterPt[0]!=EnterPt[Last] ", u"Error", plat::kMbOk);
 }
 
@@ -163,18 +166,17 @@ int HitTestSlots(int count, RectOf rectOf, int shapedSlot, const POINT32* pts, i
 }
 }  // namespace
 
-int HitTestKeys(const KEYINFO* keys, int count, int shapedSlot, const POINT32* pts, int nPts, int x,
-                int y) {
-  return HitTestSlots(count, [keys](int slot) -> const RECT32& { return keys[slot].rcKey; }, shapedSlot,
-                      pts, nPts, x, y);
+int HitTestKeys(const KEYINFO* keys, int count, int shapedSlot, const POINT32* pts, int nPts, int x, int y) {
+  return HitTestSlots(
+      count, [keys](int slot) -> const RECT32& { return keys[slot].rcKey; }, shapedSlot, pts, nPts, x, y);
 }
 
-int HitTestRects(const RECT32* rects, int count, int shapedSlot, const POINT32* pts, int nPts, int x,
-                 int y) {
-  return HitTestSlots(count, [rects](int slot) -> const RECT32& { return rects[slot]; }, shapedSlot, pts,
-                      nPts, x, y);
+int HitTestRects(const RECT32* rects, int count, int shapedSlot, const POINT32* pts, int nPts, int x, int y) {
+  return HitTestSlots(
+      count, [rects](int slot) -> const RECT32& { return rects[slot]; }, shapedSlot, pts, nPts, x, y);
 }
 
 int HitTestLayout(int x, int y) {
-  return HitTestKeys(DefaultKeyTable, g_KeyCount, PolygonKeySlot(), g_UnRectKey.pt, g_UnRectKey.nPoints, x, y);
+  return HitTestKeys(DefaultKeyTable, g_KeyCount, PolygonKeySlot(), g_UnRectKey.pt, g_UnRectKey.nPoints, x,
+                     y);
 }

@@ -61,10 +61,8 @@ bool PointInPolygon(const POINT32* pts, int count, int x, int y);
 // The first of keys[0 .. count-1] that contains (x, y), or -1. `shapedSlot` (or -1) is tested
 // against the polygon instead of its rectangle; rectangles are half-open: left <= x < right,
 // top <= y < bottom.
-int HitTestKeys(const KEYINFO* keys, int count, int shapedSlot, const POINT32* pts, int nPts, int x,
-                int y);
+int HitTestKeys(const KEYINFO* keys, int count, int shapedSlot, const POINT32* pts, int nPts, int x, int y);
 // The same over bare rectangles (the keyboard view's copy of the layout).
-int HitTestRects(const RECT32* rects, int count, int shapedSlot, const POINT32* pts, int nPts, int x,
-                 int y);
+int HitTestRects(const RECT32* rects, int count, int shapedSlot, const POINT32* pts, int nPts, int x, int y);
 // The same over the loaded layout.
 int HitTestLayout(int x, int y);

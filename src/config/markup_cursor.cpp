@@ -32,8 +32,7 @@ bool MarkupDoc::FindElement(const char16_t* name) {
     for (;; ++i) {
       if (i == room || IsNameEnd(text[i])) {
         char16_t after = name[i];
-        if (after == 0 || after == u' ' || after == u'=' || after == u'/' || after == u'[' ||
-            after == u']') {
+        if (after == 0 || after == u' ' || after == u'=' || after == u'/' || after == u'[' || after == u']') {
           m_current = index;
           m_nodeKind = 1;
           m_nodeOffset = 0;
@@ -103,8 +102,8 @@ std::u16string MarkupDoc::ElementText(uint32_t index) const {
     } else if (t.kind == kNodeElement) {
       // A child's own text is not part of this element's text.
       uint32_t child = RecordStartingAt(t.start);
-      if (child) tokenEnd = std::max(tokenEnd, static_cast<size_t>(Record(child).start) +
-                                                   Record(child).length);
+      if (child)
+        tokenEnd = std::max(tokenEnd, static_cast<size_t>(Record(child).start) + Record(child).length);
     }
     offset = std::max(tokenEnd, offset + 1);
   }

@@ -17,6 +17,7 @@ struct NamedEntity {
   uint32_t code;
 };
 
+// clang-format off
 const NamedEntity kEntities[] = {
     {"nbsp", 160}, {"iexcl", 161}, {"cent", 162}, {"pound", 163}, {"curren", 164}, {"yen", 165},
     {"brvbar", 166}, {"sect", 167}, {"uml", 168}, {"copy", 169}, {"ordf", 170}, {"laquo", 171},
@@ -64,6 +65,7 @@ const NamedEntity kEntities[] = {
     {"Dagger", 8225}, {"permil", 8240}, {"lsaquo", 8249}, {"rsaquo", 8250}, {"euro", 8364},
     {"apos", 39},
 };
+// clang-format on
 static_assert(sizeof(kEntities) / sizeof(kEntities[0]) == 253, "252 HTML 4.01 names plus apos");
 
 constexpr size_t kBuckets = 130;
@@ -121,7 +123,10 @@ uint32_t LookupNamedEntity(const char16_t* name, size_t length) {
     for (; i < length && e->name[i]; ++i) {
       char16_t want = FoldAscii(name[i]);
       char16_t have = static_cast<char16_t>(e->name[i]);
-      if (FoldAscii(have) != want) { same = false; break; }
+      if (FoldAscii(have) != want) {
+        same = false;
+        break;
+      }
       if (have != want) exact = false;
     }
     if (!same || i != length || e->name[i] != 0) continue;

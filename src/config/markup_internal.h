@@ -15,9 +15,7 @@ inline bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' |
 
 inline bool IsNameEnd(char16_t c) { return IsBlank(c) || c == u'/' || c == u'>'; }
 
-inline char16_t FoldAscii(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
+inline char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 inline std::u16string Num(uint32_t value) { return u16::Format(u"%u", value); }
 

@@ -84,11 +84,10 @@ std::u16string CharsetOf(const std::u16string& content) {
     while (i < content.size() && IsBlank(content[i])) ++i;
     if (i < content.size() && content[i] == u'=') {
       ++i;
-      while (i < content.size() && (IsBlank(content[i]) || content[i] == u'"' || content[i] == u'\''))
-        ++i;
+      while (i < content.size() && (IsBlank(content[i]) || content[i] == u'"' || content[i] == u'\'')) ++i;
       size_t v = i;
-      while (i < content.size() && !IsBlank(content[i]) && content[i] != u';' &&
-             content[i] != u'"' && content[i] != u'\'')
+      while (i < content.size() && !IsBlank(content[i]) && content[i] != u';' && content[i] != u'"' &&
+             content[i] != u'\'')
         ++i;
       return content.substr(v, i - v);
     }
@@ -100,8 +99,7 @@ std::u16string CharsetOf(const std::u16string& content) {
 // The encoding a document declares in its first bytes: the xml declaration, or for an html page
 // a meta element of its head.
 std::u16string DeclaredEncoding(const std::u16string& sample) {
-  if (sample.compare(0, 5, u"<?xml") == 0 && sample.size() > 5 &&
-      (IsBlank(sample[5]) || sample[5] == u'?')) {
+  if (sample.compare(0, 5, u"<?xml") == 0 && sample.size() > 5 && (IsBlank(sample[5]) || sample[5] == u'?')) {
     size_t end = FindFrom(sample, 5, u"?>");
     if (end == std::u16string::npos) end = sample.size();
     std::vector<Attribute> attrs = ParseAttributes(sample, 5, end);
@@ -147,8 +145,8 @@ Conversion ConversionFor(const std::u16string& name, uint32_t& codePage) {
     if (!IsBlank(c)) n += FoldAscii(c);
   if (n == u"utf-8" || n == u"utf8") return Conversion::Utf8;
   if (n == u"windows-1252" || n == u"cp1252" || n == u"x-cp1252") return Conversion::Windows1252;
-  if (n == u"iso-8859-1" || n == u"iso8859-1" || n == u"iso_8859-1" || n == u"latin1" ||
-      n == u"l1" || n == u"us-ascii" || n == u"ascii")
+  if (n == u"iso-8859-1" || n == u"iso8859-1" || n == u"iso_8859-1" || n == u"latin1" || n == u"l1" ||
+      n == u"us-ascii" || n == u"ascii")
     return Conversion::Latin1;
   codePage = CodePageForName(name);
   return codePage ? Conversion::CodePage : Conversion::None;
@@ -156,19 +154,18 @@ Conversion ConversionFor(const std::u16string& name, uint32_t& codePage) {
 
 // windows-1252 differs from ISO-8859-1 only in 0x80-0x9F; the five undefined bytes keep their
 // ISO-8859-1 value.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::u16string ConvertBytes(const uint8_t* p, size_t n, Conversion conv) {
-  if (conv == Conversion::Utf8)
-    return u16::FromUtf8(reinterpret_cast<const char*>(p), n);
+  if (conv == Conversion::Utf8) return u16::FromUtf8(reinterpret_cast<const char*>(p), n);
   std::u16string out(n, u'\0');
   for (size_t i = 0; i < n; ++i) {
     uint8_t b = p[i];
     out[i] = (conv == Conversion::Windows1252 && b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80]
-                                                                          : static_cast<char16_t>(b);
+                                                                        : static_cast<char16_t>(b);
   }
   return out;
 }
@@ -260,8 +257,8 @@ bool MarkupDoc::LoadBytes(const void* data, size_t size) {
     text.reserve(units);
     for (size_t k = 0; k < units; ++k) {
       const uint8_t* q = p + skip + 2 * k;
-      char16_t ch = bigEndian ? static_cast<char16_t>((q[0] << 8) | q[1])
-                              : static_cast<char16_t>((q[1] << 8) | q[0]);
+      char16_t ch =
+          bigEndian ? static_cast<char16_t>((q[0] << 8) | q[1]) : static_cast<char16_t>((q[1] << 8) | q[0]);
       if (ch == 0) {
         ++nulls;
         continue;
@@ -319,8 +316,8 @@ bool MarkupDoc::LoadBytes(const void* data, size_t size) {
   std::u16string encoding = m_encoding;
   SetDocumentText(std::move(text));
   m_encoding = encoding;
-  m_diagnostics = m_encoding + (bom ? u" BOM +" : u"") +
-                  u16::Format(u" length %u ", static_cast<uint32_t>(size)) + extra;
+  m_diagnostics =
+      m_encoding + (bom ? u" BOM +" : u"") + u16::Format(u" length %u ", static_cast<uint32_t>(size)) + extra;
   return true;
 }
 

@@ -57,9 +57,7 @@ const ElementRecord& MarkupDoc::Record(uint32_t index) const {
   return m_pages[index >> kPageBits][index & (kPageSize - 1)];
 }
 
-ElementRecord& MarkupDoc::Rec(uint32_t index) {
-  return m_pages[index >> kPageBits][index & (kPageSize - 1)];
-}
+ElementRecord& MarkupDoc::Rec(uint32_t index) { return m_pages[index >> kPageBits][index & (kPageSize - 1)]; }
 
 uint32_t MarkupDoc::AppendRecord() {
   if (m_pages.back().size() == kPageSize) {
@@ -192,8 +190,8 @@ bool MarkupDoc::ParseDocument() {
   // views into the text, and a name's entry stays at 0 when its last element closes, so that
   // elements open and close without an allocation each.
   const bool fold = (m_flags & kDocIgnoreCase) != 0;
-  std::unordered_map<std::u16string_view, uint32_t, NameHash, NameEqual> openNames(
-      16, NameHash{fold}, NameEqual{fold});
+  std::unordered_map<std::u16string_view, uint32_t, NameHash, NameEqual> openNames(16, NameHash{fold},
+                                                                                   NameEqual{fold});
   auto nameKey = [this](uint32_t offset, uint32_t count) {
     return std::u16string_view(m_text.data() + offset, count);
   };
@@ -256,17 +254,17 @@ bool MarkupDoc::ParseDocument() {
       while (k > 0 && !NamesMatch(stack[k - 1], nameOffset, nameLength)) --k;
       if (k == 0) {
         NoteProblem([&] {
-          return u"No start tag for end tag '" + m_text.substr(nameOffset, nameLength) +
-                 u"' at offset " + Num(t.start);
+          return u"No start tag for end tag '" + m_text.substr(nameOffset, nameLength) + u"' at offset " +
+                 Num(t.start);
         });
       } else {
         uint32_t index = stack[k - 1];
         if (k < stack.size()) {
           uint32_t inner = stack.back();
           NoteProblem([&] {
-            return u"End tag '" + m_text.substr(nameOffset, nameLength) + u"' at offset " +
-                   Num(t.start + 1) + u" does not match start tag '" + ElementName(inner) +
-                   u"' at offset " + Num(Rec(inner).start);
+            return u"End tag '" + m_text.substr(nameOffset, nameLength) + u"' at offset " + Num(t.start + 1) +
+                   u" does not match start tag '" + ElementName(inner) + u"' at offset " +
+                   Num(Rec(inner).start);
           });
           closeAbove(k);
         }
@@ -284,8 +282,7 @@ bool MarkupDoc::ParseDocument() {
   if (!stack.empty()) {
     uint32_t inner = stack.back();
     NoteProblem([&] {
-      return u"Element '" + ElementName(inner) + u"' at offset " + Num(Rec(inner).start) +
-             u" not ended";
+      return u"Element '" + ElementName(inner) + u"' at offset " + Num(Rec(inner).start) + u" not ended";
     });
     closeAbove(0);
   }
@@ -303,8 +300,7 @@ bool MarkupDoc::ParseDocument() {
     m_message = u"Root element has sibling";
     ok = false;
   }
-  if (!m_message.empty())
-    m_result = m_diagnostics.empty() ? m_message : m_diagnostics + u" " + m_message;
+  if (!m_message.empty()) m_result = m_diagnostics.empty() ? m_message : m_diagnostics + u" " + m_message;
   return ok;
 }
 

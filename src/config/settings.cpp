@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "log/log.h"
 #include "config/layout.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
 

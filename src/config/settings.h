@@ -21,18 +21,18 @@ struct Settings {
   uint16_t ListTrans;     // macro editor lists drawn over the background picture
   RECT32 rcMacroList;
   RECT32 rcKeyList;
-  RECT32 rcKB;            // keyboard picture inside the main window
-  int32_t ApplyNow;       // send every change at once
+  RECT32 rcKB;       // keyboard picture inside the main window
+  int32_t ApplyNow;  // send every change at once
   uint16_t VID;
   uint16_t PID;
-  char16_t USBString[30]; // expected product string; empty means "Gaming Mouse"
-  char16_t appdir[30];    // folder name under the local application data
-  uint16_t Pop;           // run the device listener
-  uint16_t TrayIcon;      // 1 tray only, 3 tray and window, anything else no tray
-  int32_t GoWithNoDev;    // Apply and OK work without a device
-  int32_t Gest;           // read, no effect
-  uint8_t LEDParam[6];    // mode, then that mode's speed, direction, brightness, colour, random
-  uint8_t PSD[6];         // read and validated, no effect
+  char16_t USBString[30];  // expected product string; empty means "Gaming Mouse"
+  char16_t appdir[30];     // folder name under the local application data
+  uint16_t Pop;            // run the device listener
+  uint16_t TrayIcon;       // 1 tray only, 3 tray and window, anything else no tray
+  int32_t GoWithNoDev;     // Apply and OK work without a device
+  int32_t Gest;            // read, no effect
+  uint8_t LEDParam[6];     // mode, then that mode's speed, direction, brightness, colour, random
+  uint8_t PSD[6];          // read and validated, no effect
   // Colours are 0x00BBGGRR.
   uint32_t Txt_clr;
   uint32_t Btn_txt_clr_nr;
@@ -45,7 +45,7 @@ struct Settings {
   uint32_t LstBox_txt_clr_dn;
   uint32_t LstBox_bkg_clr;
   uint32_t LstBox_item_clr;
-  uint32_t ClrKeyOv;      // never 0: black would make the outline invisible, so 0 reads as red
+  uint32_t ClrKeyOv;  // never 0: black would make the outline invisible, so 0 reads as red
   uint32_t ClrKeyDn;
   uint32_t ClrKeyHasFunc;
 };

@@ -11,6 +11,7 @@ class MarkupDoc;
 
 // Every key, in loading order. One list feeds the struct, the name table and the loader, so a
 // key cannot be added to one of them and forgotten in another.
+// clang-format off
 #define VELKOR_TEXT_KEYS(X)                                                                  \
   X(tc_title) X(tc_mutex) X(tc_appdata) X(tc_config) X(tc_exit) X(tc_version) X(tc_restore)  \
   X(tc_ok) X(tc_cancel) X(tc_apply) X(tc_protitle) X(tc_proname) X(tc_str1) X(tc_str2)       \
@@ -42,6 +43,7 @@ class MarkupDoc;
   X(tc_adv_str13) X(tc_adv_str14) X(tc_adv_str15) X(tc_adv_str16) X(tc_adv_str17)            \
   X(tc_adv_str18) X(tc_adv_str19) X(tc_profile_export) X(tc_profile_import)                \
   X(tc_profile_link) X(tc_profile_unlink) X(tc_profile_linked) X(tc_profile_programs)
+// clang-format on
 
 struct TextSlots {
 #define VELKOR_TEXT_SLOT_FIELD(name) std::u16string name;

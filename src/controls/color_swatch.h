@@ -61,7 +61,9 @@ class SwatchRow {
   int Count() const { return static_cast<int>(m_swatches.size()); }
   // Whether a value (from a message, a profile, ...) names a swatch of this row.
   bool IsIndex(int64_t index) const { return index >= 0 && index < Count(); }
-  ColorSwatch* At(int64_t index) { return IsIndex(index) ? &m_swatches[static_cast<size_t>(index)] : nullptr; }
+  ColorSwatch* At(int64_t index) {
+    return IsIndex(index) ? &m_swatches[static_cast<size_t>(index)] : nullptr;
+  }
   const ColorSwatch* At(int64_t index) const {
     return IsIndex(index) ? &m_swatches[static_cast<size_t>(index)] : nullptr;
   }

@@ -28,8 +28,8 @@ bool CComboBtn::OpenMenu() {
   if (count == 0) return false;
   RECT rc;
   GetWindowRect(hwnd(), &rc);
-  controls::ScreenPoint at =
-      controls::PlaceComboMenu(RECT32{rc.left, rc.top, rc.right, rc.bottom}, count, GetSystemMetrics(SM_CYSCREEN));
+  controls::ScreenPoint at = controls::PlaceComboMenu(RECT32{rc.left, rc.top, rc.right, rc.bottom}, count,
+                                                      GetSystemMetrics(SM_CYSCREEN));
   return controls::OpenSkinnedMenu(hwnd(), at.x, at.y, m_combo.MenuWidth(rc.right - rc.left),
                                    static_cast<uint32_t>(m_combo.ActiveList()), items, count);
 }
@@ -39,27 +39,19 @@ void CComboBtn::OnMenuPicked(WPARAM value, LPARAM menuNumber) {
   if (!m_combo.OnMenuPicked(value, menuNumber)) return;
   ShowSelection();
   HWND self = hwnd();
-  SendMessageW(GetParent(self), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(self), BN_CLICKED), reinterpret_cast<LPARAM>(self));
+  SendMessageW(GetParent(self), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(self), BN_CLICKED),
+               reinterpret_cast<LPARAM>(self));
 }
 
 LRESULT CComboBtn::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     // The press neither shows the button down nor clicks: the release opens the menu.
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_LBUTTONUP:
-      OpenMenu();
-      return 0;
-    case WM_MENU_PICKED:
-      OnMenuPicked(wParam, lParam);
-      return 0;
-    case WM_DESTROY:
-      controls::CloseSkinnedMenu(hwnd());
-      return CPngBtn::HandleMessage(msg, wParam, lParam);
-    default:
-      return CPngBtn::HandleMessage(msg, wParam, lParam);
+    case WM_LBUTTONDBLCLK: return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONUP: OpenMenu(); return 0;
+    case WM_MENU_PICKED: OnMenuPicked(wParam, lParam); return 0;
+    case WM_DESTROY: controls::CloseSkinnedMenu(hwnd()); return CPngBtn::HandleMessage(msg, wParam, lParam);
+    default: return CPngBtn::HandleMessage(msg, wParam, lParam);
   }
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/combo_model.h"
+#include "controls/combo_btn.h"
 #include "controls/png_btn_win.h"
 
 class CComboBtn : public CPngBtn {
@@ -18,7 +18,9 @@ class CComboBtn : public CPngBtn {
   controls::ComboModel& Combo() { return m_combo; }
   const controls::ComboModel& Combo() const { return m_combo; }
 
-  bool AddItem(int list, uint32_t value, const std::u16string& caption) { return m_combo.AddItem(list, value, caption); }
+  bool AddItem(int list, uint32_t value, const std::u16string& caption) {
+    return m_combo.AddItem(list, value, caption);
+  }
   bool SetActiveList(int list) { return m_combo.SetActiveList(list); }
   void SelectByIndex(int index);
   bool SelectByValue(uint32_t value);

@@ -11,7 +11,8 @@ bool LoadCommonControls() {
     HMODULE library = LoadLibraryW(L"comctl32.dll");
     if (!library) return false;
     using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx")));
+    const auto init =
+        reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx")));
     if (!init) return false;
     INITCOMMONCONTROLSEX classes;
     classes.dwSize = 8;

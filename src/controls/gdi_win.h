@@ -174,7 +174,8 @@ class OffscreenBuffer {
     m_height = height;
     if (!m_context.dc() || width > m_capacityWidth || height > m_capacityHeight) {
       m_capacityWidth = m_capacityHeight = 0;
-      if (!m_context.Hold(screen, CreateCompatibleBitmap(screen, width > 0 ? width : 1, height > 0 ? height : 1)))
+      if (!m_context.Hold(screen,
+                          CreateCompatibleBitmap(screen, width > 0 ? width : 1, height > 0 ? height : 1)))
         return nullptr;
       m_capacityWidth = width;
       m_capacityHeight = height;
@@ -224,10 +225,17 @@ void PrintClient(HWND hwnd, HDC dc, Draw draw) {
 // buffer, WM_PRINTCLIENT into the given context, WM_ERASEBKGND refused (the paint covers it all,
 // and an erase first would flicker). True, with the message's result, when `msg` was one of them.
 template <class Draw>
-bool HandlePaintMessage(HWND hwnd, OffscreenBuffer& buffer, UINT msg, WPARAM wParam, LRESULT& result, Draw draw) {
+bool HandlePaintMessage(HWND hwnd, OffscreenBuffer& buffer, UINT msg, WPARAM wParam, LRESULT& result,
+                        Draw draw) {
   switch (msg) {
-    case WM_PAINT: PaintBuffered(hwnd, buffer, draw); result = 0; return true;
-    case WM_PRINTCLIENT: PrintClient(hwnd, reinterpret_cast<HDC>(wParam), draw); result = 0; return true;
+    case WM_PAINT:
+      PaintBuffered(hwnd, buffer, draw);
+      result = 0;
+      return true;
+    case WM_PRINTCLIENT:
+      PrintClient(hwnd, reinterpret_cast<HDC>(wParam), draw);
+      result = 0;
+      return true;
     case WM_ERASEBKGND: result = 1; return true;
     default: return false;
   }

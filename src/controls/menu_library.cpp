@@ -58,8 +58,8 @@ bool OpenSkinnedMenu(HWND__* owner, int32_t x, int32_t y, int32_t width, uint32_
   for (int i = 0; i < kVorlaxImageCount; ++i) paths[i] = g_MenuLibrary.imagePaths[i].c_str();
   static const uint32_t frame = kMenuFrameColour;
   return g_MenuLibrary.CreateVorlax(owner, kVorlaxItemHeight, width, x, y, g_Settings.Menu_txt_clr_nr,
-                                    g_Settings.Menu_txt_clr_ov, g_Settings.Menu_txt_clr_dn, paths,
-                                    menuNumber, &frame, items, count) != 0;
+                                    g_Settings.Menu_txt_clr_ov, g_Settings.Menu_txt_clr_dn, paths, menuNumber,
+                                    &frame, items, count) != 0;
 }
 
 void CloseSkinnedMenu(HWND__* owner) {

@@ -58,13 +58,14 @@ bool CPngBtn::CreatePngBtn(HWND parent, const ui::SkinImage* parentBackground, c
   m_model.caption = caption;
   m_model.colors = {g_Settings.Btn_txt_clr_nr, g_Settings.Btn_txt_clr_ov, g_Settings.Btn_txt_clr_dn};
   m_tooltipsOn = tooltip;
-  m_ownFont.Reset(CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
+  m_ownFont.Reset(CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
   m_font = m_ownFont.get();
 
   // The window text carries the caption so that tests and assistive tools can find the button.
-  if (!Create(kPngBtnClass, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, RECT{x, y, x + width, y + height}, parent,
-              Wide(caption).c_str(), controlId))
+  if (!Create(kPngBtnClass, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, RECT{x, y, x + width, y + height},
+              parent, Wide(caption).c_str(), controlId))
     return false;
   return true;
 }
@@ -158,8 +159,7 @@ void CPngBtn::SetTooltip(const std::u16string& text) {
   tool.lpszText = &wide[0];
   if (SendMessageW(m_tooltip, TTM_GETTOOLCOUNT, 0, 0) == 0)
     SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  else
-    SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  else SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   SendMessageW(m_tooltip, TTM_ACTIVATE, TRUE, 0);
 }
 

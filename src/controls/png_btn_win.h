@@ -8,7 +8,7 @@
 #include <string>
 
 #include "controls/gdi_win.h"
-#include "controls/png_btn_model.h"
+#include "controls/png_btn.h"
 #include "controls/skin_image_win.h"
 #include "controls/window_base_win.h"
 
@@ -62,7 +62,9 @@ class CPngBtn : public ui::WindowBase {
     ui::ReleaseImages({&m_normal, &m_hover, &m_down, &m_disabled, &m_icon, &m_background});
     m_buffer.Free();
   }
-  void RestorePictures() override { ui::RestoreImages({&m_normal, &m_hover, &m_down, &m_disabled, &m_icon, &m_background}); }
+  void RestorePictures() override {
+    ui::RestoreImages({&m_normal, &m_hover, &m_down, &m_disabled, &m_icon, &m_background});
+  }
 
  private:
   void OnPaint();

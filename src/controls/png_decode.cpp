@@ -34,8 +34,7 @@ bool ReadHeader(const uint8_t* body, uint32_t length, Header* header) {
   header->height = BigEndian32(body + 4);
   const uint8_t depth = body[8], colour = body[9], compression = body[10], filter = body[11],
                 interlace = body[12];
-  if (header->width == 0 || header->height == 0 ||
-      uint64_t{header->width} * header->height > kPngMaxPixels)
+  if (header->width == 0 || header->height == 0 || uint64_t{header->width} * header->height > kPngMaxPixels)
     return false;
   if (depth != 8 || (colour != 2 && colour != 6) || compression != 0 || filter != 0 || interlace != 0)
     return false;
@@ -115,8 +114,7 @@ int Paeth(int a, int b, int c) {
 // the first row).
 bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* above, size_t bytes, size_t step) {
   switch (filter) {
-    case 0:
-      return true;
+    case 0: return true;
     case 1:
       for (size_t i = step; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - step]);
       return true;
@@ -133,8 +131,7 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* above, size_t bytes, 
       for (size_t i = step; i < bytes; ++i)
         row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - step], above[i], above[i - step]));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -39,7 +39,9 @@ bool CPngSliderBar::SetScale(int count, const int32_t* positions) {
   return matches;
 }
 
-void CPngSliderBar::SetValueTable(int count, const int32_t* values) { m_thumb.Model().SetValueTable(count, values); }
+void CPngSliderBar::SetValueTable(int count, const int32_t* values) {
+  m_thumb.Model().SetValueTable(count, values);
+}
 
 void CPngSliderBar::SetPosition(int32_t value, bool notify) {
   SliderReport report = m_thumb.Model().SetPosition(value, notify);

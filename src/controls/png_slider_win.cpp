@@ -47,7 +47,8 @@ int32_t CPngSlider::TrackCoordinate(LPARAM lParam) const {
 }
 
 void CPngSlider::Post(const SliderReport& report) const {
-  if (report && m_bar) PostMessageW(m_bar->hwnd(), report.message, static_cast<WPARAM>(report.value), report.id);
+  if (report && m_bar)
+    PostMessageW(m_bar->hwnd(), report.message, static_cast<WPARAM>(report.value), report.id);
 }
 
 void CPngSlider::OnPaint() {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "controls/gdi_win.h"
+#include "controls/png_slider.h"
 #include "controls/skin_image_win.h"
-#include "controls/slider_model.h"
 #include "controls/window_base_win.h"
 
 class CPngSliderBar;

@@ -34,8 +34,8 @@ CSkinScrollBar::~CSkinScrollBar() { Destroy(); }
 
 bool CSkinScrollBar::Create(HWND parent, ScrollCallback onScroll) {
   m_onScroll = std::move(onScroll);
-  return WindowBase::Create(kScrollBarClass, WS_CHILD | WS_CLIPSIBLINGS, 0, RECT{0, 0, kSkinScrollBarWidth, 0},
-                            parent);
+  return WindowBase::Create(kScrollBarClass, WS_CHILD | WS_CLIPSIBLINGS, 0,
+                            RECT{0, 0, kSkinScrollBarWidth, 0}, parent);
 }
 
 void CSkinScrollBar::Place(const RECT& rect, bool shown) {

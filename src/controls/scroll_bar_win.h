@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "controls/gdi_win.h"
-#include "controls/scroll_bar_model.h"
+#include "controls/scroll_bar.h"
 #include "controls/window_base_win.h"
 
 constexpr int kSkinScrollBarWidth = 12;

@@ -23,7 +23,8 @@ using Picture = std::shared_ptr<const SkinPixels>;
 // when it cannot).
 template <typename Target>
 bool DecodeWithGdiplus(const std::wstring& path, Target target, PngAlpha alpha) {
-  const Gdiplus::PixelFormat format = alpha == PngAlpha::kStraight ? PixelFormat32bppARGB : PixelFormat32bppPARGB;
+  const Gdiplus::PixelFormat format =
+      alpha == PngAlpha::kStraight ? PixelFormat32bppARGB : PixelFormat32bppPARGB;
   Gdiplus::Bitmap decoded(path.c_str());
   if (decoded.GetLastStatus() != Gdiplus::Ok) return false;
   const int width = static_cast<int>(decoded.GetWidth());
@@ -39,8 +40,8 @@ bool DecodeWithGdiplus(const std::wstring& path, Target target, PngAlpha alpha) 
   data.Scan0 = pixels;
   Gdiplus::Rect all(0, 0, width, height);
   // Reads straight into the target, converted to the asked alpha form on the way.
-  if (decoded.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, format, &data) !=
-      Gdiplus::Ok)
+  if (decoded.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, format,
+                       &data) != Gdiplus::Ok)
     return false;
   decoded.UnlockBits(&data);
   return true;
@@ -159,8 +160,8 @@ bool SkinImage::Allocate(int width, int height) {
 
 bool SkinImage::Load(const std::wstring& path) {
   Reset();
-  const bool decoded =
-      DecodeInto(path, [this](int width, int height) { return Allocate(width, height) ? m_pixels : nullptr; });
+  const bool decoded = DecodeInto(
+      path, [this](int width, int height) { return Allocate(width, height) ? m_pixels : nullptr; });
   if (!decoded) {
     Reset();
     return false;
@@ -224,7 +225,8 @@ uint32_t SkinImage::StraightPixel(int x, int y) const {
   const uint32_t a = p >> 24;
   if (a == 0 || a == 255) return a == 0 ? 0 : p;
   auto straight = [a](uint32_t c) { return (c * 255 + a / 2) / a > 255 ? 255 : (c * 255 + a / 2) / a; };
-  return (a << 24) | (straight((p >> 16) & 0xFF) << 16) | (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
+  return (a << 24) | (straight((p >> 16) & 0xFF) << 16) | (straight((p >> 8) & 0xFF) << 8) |
+         straight(p & 0xFF);
 }
 
 void SkinImage::Draw(HDC dc, int x, int y) const {
@@ -236,8 +238,9 @@ void SkinImage::Draw(HDC dc, const RECT& target) const { Draw(dc, target, RECT{0
 void SkinImage::Draw(HDC dc, const RECT& target, const RECT& source) const {
   if (!m_pixels || !dc) return;
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, m_context.dc(), source.left,
-             source.top, source.right - source.left, source.bottom - source.top, blend);
+  AlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
+             m_context.dc(), source.left, source.top, source.right - source.left, source.bottom - source.top,
+             blend);
 }
 
 }  // namespace ui

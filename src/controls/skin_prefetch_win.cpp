@@ -6,7 +6,8 @@
 
 namespace ui {
 
-void SkinPrefetch::Start(const std::vector<std::u16string>& names, Urgency urgency, std::function<void()> first) {
+void SkinPrefetch::Start(const std::vector<std::u16string>& names, Urgency urgency,
+                         std::function<void()> first) {
   if (m_thread) return;
   m_first = std::move(first);
   // The paths are made here: the program folder is read on the thread that may change it.

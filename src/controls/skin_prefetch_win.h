@@ -28,7 +28,8 @@ class SkinPrefetch {
   // Starts decoding `names` (files of the skin folder) unless a prefetch is running already;
   // `first`, when given, runs on the thread before them (something made from a picture, such as
   // a window's shape).
-  void Start(const std::vector<std::u16string>& names, Urgency urgency, std::function<void()> first = nullptr);
+  void Start(const std::vector<std::u16string>& names, Urgency urgency,
+             std::function<void()> first = nullptr);
   // Lets the picture being decoded finish, skips the rest and waits for the thread: needed
   // before GDI+ shuts down.
   void Stop();

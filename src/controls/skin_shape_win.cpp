@@ -72,6 +72,8 @@ HRGN SkinShape(const std::u16string& mask, const std::u16string& fallback) {
   return copy;
 }
 
-void PrepareSkinShape(const std::u16string& mask, const std::u16string& fallback) { MadeShape(mask, fallback); }
+void PrepareSkinShape(const std::u16string& mask, const std::u16string& fallback) {
+  MadeShape(mask, fallback);
+}
 
 }  // namespace ui

@@ -27,7 +27,8 @@ WindowBase::~WindowBase() { Destroy(); }
 
 WindowBase* WindowBase::FromHandle(HWND hwnd) {
   // Another class's window may keep anything in its extra bytes: only ours hold an object.
-  if (!hwnd || GetClassLongPtrW(hwnd, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&WindowProc)) return nullptr;
+  if (!hwnd || GetClassLongPtrW(hwnd, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&WindowProc))
+    return nullptr;
   return reinterpret_cast<WindowBase*>(GetWindowLongPtrW(hwnd, kSelfSlot));
 }
 
@@ -67,7 +68,9 @@ LRESULT WindowBase::Default(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(m_hwnd, msg, wParam, lParam);
 }
 
-LRESULT WindowBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return Default(msg, wParam, lParam); }
+LRESULT WindowBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Default(msg, wParam, lParam);
+}
 
 bool WindowBase::PreTranslateMessage(MSG&) { return false; }
 
@@ -76,7 +79,8 @@ namespace {
 template <class Visit>
 void VisitTree(HWND root, Visit visit) {
   if (WindowBase* self = WindowBase::FromHandle(root)) visit(*self);
-  for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) VisitTree(child, visit);
+  for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    VisitTree(child, visit);
 }
 
 }  // namespace

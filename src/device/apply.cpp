@@ -4,11 +4,11 @@
 #include <memory>
 #include <utility>
 
-#include "log/log.h"
 #include "config/layout.h"
 #include "config/settings.h"
 #include "device/encodings.h"
 #include "device/usb_driver.h"
+#include "log/log.h"
 #include "macro/macro_library.h"
 #include "macro/macro_record.h"
 #include "platform/platform.h"
@@ -28,11 +28,10 @@ constexpr struct {
   int position;
   uint32_t word;
 } kReferenceWords[] = {
-    {6, 0x00640000},   {23, 0x00910000},  {29, 0x008B0000},  {35, 0x2A020001},
-    {42, 0x8A010001},  {47, 0x008A0000},  {53, 0x00900000},  {76, 0x00870000},
-    {77, 0x00880000},  {82, 0x00320000},  {92, 0x00890000},  {93, 0xEA000001},
-    {94, 0xE9000001},  {99, 0xB5000001},  {100, 0xB6000001}, {111, 0xB7000001},
-    {112, 0xE2000001}, {114, 0x26020001}, {120, 0x94010001}, {126, 0x25020001},
+    {6, 0x00640000},   {23, 0x00910000},  {29, 0x008B0000},  {35, 0x2A020001},  {42, 0x8A010001},
+    {47, 0x008A0000},  {53, 0x00900000},  {76, 0x00870000},  {77, 0x00880000},  {82, 0x00320000},
+    {92, 0x00890000},  {93, 0xEA000001},  {94, 0xE9000001},  {99, 0xB5000001},  {100, 0xB6000001},
+    {111, 0xB7000001}, {112, 0xE2000001}, {114, 0x26020001}, {120, 0x94010001}, {126, 0x25020001},
     {132, 0x21020001}, {135, 0x00850000}, {138, 0x92010001}, {139, 0x83010001},
 };
 
@@ -141,7 +140,8 @@ void BuildMatrixAndBank(const PROFILEINFO& profile, ApplyPlan& plan) {
       StMacro_To_HdMacro(macro, plan.bank + (n - 1) * kHdMacroBytes);
     }
     uint32_t word = (matrix[p] & ~0x0000FF00u) | ((n - 1) << 8);
-    if (macro->dwLoopMode == 0) word = (word & 0x00FFFFFFu) | (static_cast<uint32_t>(macro->wLoopCount & 0xFF) << 24);
+    if (macro->dwLoopMode == 0)
+      word = (word & 0x00FFFFFFu) | (static_cast<uint32_t>(macro->wLoopCount & 0xFF) << 24);
     matrix[p] = word;
     ++plan.macroKeys;
     LogPrint(u"Matrix[%d][%d] = 0x%08x", 0, static_cast<int>(p), word);
@@ -152,10 +152,8 @@ void BuildMatrixAndBank(const PROFILEINFO& profile, ApplyPlan& plan) {
 
   // Positions 81 and 86 are the same key; a word on either one must reach both.
   if (matrix[81] != matrix[86]) {
-    if (matrix[86] != 0)
-      matrix[81] = matrix[86];
-    else
-      matrix[86] = matrix[81];
+    if (matrix[86] != 0) matrix[81] = matrix[86];
+    else matrix[86] = matrix[81];
   }
   for (int p = 0; p < kMatrixWords; ++p)
     for (int b = 0; b < 4; ++b) plan.matrix[p * 4 + b] = static_cast<uint8_t>(matrix[p] >> (8 * b));
@@ -184,8 +182,8 @@ int Send(uint8_t command, uint32_t length, CUSBDriver* driver, const std::atomic
   return 0;
 }
 
-int Transmit(WindowRef window, CUSBDriver* driver, uint32_t message, uint32_t flags,
-             const ApplyPlan& plan, ApplyOutcome& outcome) {
+int Transmit(WindowRef window, CUSBDriver* driver, uint32_t message, uint32_t flags, const ApplyPlan& plan,
+             ApplyOutcome& outcome) {
   const bool goOn = g_Settings.GoWithNoDev != 0;
   Post(window, message, 20);
 
@@ -202,8 +200,7 @@ int Transmit(WindowRef window, CUSBDriver* driver, uint32_t message, uint32_t fl
   if (plan.colorWanted) {
     if (plan.colorValid &&
         !Send(kCmdColor, kColorBlockBytes, driver, driver->m_hColor, plan.color, outcome)) {
-      LogPrint(u"Set color[%d] data error, err=0x%x", static_cast<int>(plan.colorGroup),
-               plat::LastError());
+      LogPrint(u"Set color[%d] data error, err=0x%x", static_cast<int>(plan.colorGroup), plat::LastError());
       if (!goOn) return 0;
     }
     plat::SleepMs(kPauseAfterColorMs);
@@ -234,8 +231,8 @@ int Transmit(WindowRef window, CUSBDriver* driver, uint32_t message, uint32_t fl
 
 // The encoding half of ApplySetting; the caller holds ProfileDataMutex() so that the profile
 // and the macro list are read as one consistent version. 0 when there is nothing to apply.
-int Prepare(WindowRef& progressWindow, CUSBDriver* driver, const PROFILEINFO* profile,
-            uint32_t flags, ApplyPlan& plan) {
+int Prepare(WindowRef& progressWindow, CUSBDriver* driver, const PROFILEINFO* profile, uint32_t flags,
+            ApplyPlan& plan) {
   if (!driver || !profile || profile->dwId == 0) return 0;
   if (!oslink::IsWindowAlive(progressWindow)) {
     LogPrint(u"ApplySetting: hWnd=0");
@@ -262,8 +259,7 @@ int Prepare(WindowRef& progressWindow, CUSBDriver* driver, const PROFILEINFO* pr
   return 1;
 }
 
-void NoteSkipped(const PROFILEINFO& profile, uint32_t flags, const ApplyPlan& plan,
-                 ApplyOutcome& outcome) {
+void NoteSkipped(const PROFILEINFO& profile, uint32_t flags, const ApplyPlan& plan, ApplyOutcome& outcome) {
   outcome.ledModeSkipped = (flags & APPLY_LED) && !plan.ledValid;
   outcome.colorModeSkipped = (flags & APPLY_COLOR) && !plan.colorWanted;
   outcome.colorGroupSkipped = plan.colorWanted && !plan.colorValid;
@@ -298,8 +294,8 @@ int PrepareAndTransmit(WindowRef progressWindow, CUSBDriver* driver, const PROFI
 }
 }  // namespace
 
-int ApplySetting(WindowRef progressWindow, CUSBDriver* driver, const PROFILEINFO* profile,
-                 uint32_t message, uint32_t flags, ApplyOutcome* outcome) {
+int ApplySetting(WindowRef progressWindow, CUSBDriver* driver, const PROFILEINFO* profile, uint32_t message,
+                 uint32_t flags, ApplyOutcome* outcome) {
   std::lock_guard<std::mutex> device(DeviceSendMutex());
   return PrepareAndTransmit(progressWindow, driver, profile, message, flags, outcome);
 }
@@ -378,7 +374,8 @@ void RunApplyRequest(ApplyRequest& request) {
     std::lock_guard<std::mutex> device(DeviceSendMutex());
     ok = Transmit(window, driver, request.message, flags, *plan, outcome);
   }
-  if (!ok) plat::ShowMessageBox(u"   Update settings failed!      ", u"Error", plat::kMbOk | plat::kMbIconWarning);
+  if (!ok)
+    plat::ShowMessageBox(u"   Update settings failed!      ", u"Error", plat::kMbOk | plat::kMbIconWarning);
   if (window) {
     oslink::PostToWindow(window, kWmClose, 0, 0);
     plat::SleepMs(kPauseBetweenClosesMs);

@@ -76,9 +76,9 @@ void StopApplyWorker();
 
 // What one ApplySetting run did, for callers that tell a user more than done or not done.
 struct ApplyOutcome {
-  int sent = 0;             // reports the keyboard took
-  int failed = 0;           // reports refused after every attempt (GoWithNoDev goes on past them)
-  uint32_t firstError = 0;  // the device's code for the first refused report
+  int sent = 0;                    // reports the keyboard took
+  int failed = 0;                  // reports refused after every attempt (GoWithNoDev goes on past them)
+  uint32_t firstError = 0;         // the device's code for the first refused report
   bool ledModeSkipped = false;     // lighting asked for, but the profile's mode has no parameters
   bool colorModeSkipped = false;   // key colours asked for, but the mode does not use them
   bool colorGroupSkipped = false;  // key colours wanted, but the profile's group has no table
@@ -91,8 +91,8 @@ struct ApplyOutcome {
 // when it is a live window. 1 when the sequence finished, 0 when it stopped on an error (the
 // refused report's code then in plat::LastError()). `outcome`, when given, tells what was sent,
 // refused and skipped.
-int ApplySetting(WindowRef progressWindow, CUSBDriver* driver, const PROFILEINFO* profile,
-                 uint32_t message, uint32_t flags, ApplyOutcome* outcome = nullptr);
+int ApplySetting(WindowRef progressWindow, CUSBDriver* driver, const PROFILEINFO* profile, uint32_t message,
+                 uint32_t flags, ApplyOutcome* outcome = nullptr);
 
 // Held for every run of sends to the keyboard, whoever makes it: two threads sending at once
 // would interleave their reports on the wire.

@@ -1,9 +1,9 @@
 #include "device/device_listener.h"
 
-#include "log/log.h"
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "device/usb_driver.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
 
@@ -45,8 +45,8 @@ void StopDeviceListener() {
 
 namespace {
 void Forward(WindowRef mainWindow, const uint8_t* report) {
-  uint32_t content = report[1] | (report[2] << 8) | (report[3] << 16) |
-                     (static_cast<uint32_t>(report[4]) << 24);
+  uint32_t content =
+      report[1] | (report[2] << 8) | (report[3] << 16) | (static_cast<uint32_t>(report[4]) << 24);
   if (oslink::IsWindowAlive(mainWindow)) oslink::PostToWindow(mainWindow, WM_DEVICE_INPUT, content, 0);
 }
 }  // namespace
@@ -62,24 +62,20 @@ int DeviceListener(CUSBDriver*) {
     oslink::ReadStart start = read.Start(buffer, kInputReportBytes);
     if (start.kind == oslink::ReadStart::kFailed) continue;  // no keyboard input to read
     if (start.kind == oslink::ReadStart::kCompleted) {
-      LogPrint(u"2 Buffer= %x %x %x %x, NumberOfBytesRead=%d", buffer[1], buffer[2], buffer[3],
-               buffer[4], static_cast<int>(start.bytes));
+      LogPrint(u"2 Buffer= %x %x %x %x, NumberOfBytesRead=%d", buffer[1], buffer[2], buffer[3], buffer[4],
+               static_cast<int>(start.bytes));
       Forward(l.mainWindow, buffer);
       continue;
     }
     oslink::ReadWait wait = read.WaitOrStop(l.stopEvent);
     switch (wait.kind) {
       case oslink::ReadWait::kCompleted:
-        LogPrint(u"Buffer= %x %x %x %x, NumberOfBytesRead=%d", buffer[1], buffer[2], buffer[3],
-                 buffer[4], static_cast<int>(wait.bytes));
+        LogPrint(u"Buffer= %x %x %x %x, NumberOfBytesRead=%d", buffer[1], buffer[2], buffer[3], buffer[4],
+                 static_cast<int>(wait.bytes));
         Forward(l.mainWindow, buffer);
         break;
-      case oslink::ReadWait::kStopped:
-        LogPrint(u"hObject[1] is signal");
-        break;
-      case oslink::ReadWait::kWaitFailed:
-        LogPrint(u"GetLastError=%d\n", static_cast<int>(wait.error));
-        break;
+      case oslink::ReadWait::kStopped: LogPrint(u"hObject[1] is signal"); break;
+      case oslink::ReadWait::kWaitFailed: LogPrint(u"GetLastError=%d\n", static_cast<int>(wait.error)); break;
       case oslink::ReadWait::kReadFailed:
         // Nothing was read (the device went away, say): there is nothing to forward.
         break;
@@ -94,8 +90,7 @@ std::u16string DeviceMatchText() {
                      static_cast<unsigned>(g_Settings.PID));
 }
 
-int OnDeviceChange(CUSBDriver* driver, uint32_t event, const char16_t* deviceName,
-                   const DeviceChangeUi& ui) {
+int OnDeviceChange(CUSBDriver* driver, uint32_t event, const char16_t* deviceName, const DeviceChangeUi& ui) {
   std::u16string match = DeviceMatchText();
   if (event != kDbtDeviceArrival && event != kDbtDeviceRemoveComplete) return 0;
   if (!deviceName || !u16::ContainsNoCase(deviceName, match)) return 0;

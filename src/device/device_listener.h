@@ -48,7 +48,6 @@ struct DeviceChangeUi {
 // WM_DEVICECHANGE: `deviceName` is the name field of the device-interface broadcast (null for
 // other kinds). Arrival of our keyboard reopens it (three tries 100 ms apart), its removal
 // closes the handles. Returns 0.
-int OnDeviceChange(CUSBDriver* driver, uint32_t event, const char16_t* deviceName,
-                   const DeviceChangeUi& ui);
+int OnDeviceChange(CUSBDriver* driver, uint32_t event, const char16_t* deviceName, const DeviceChangeUi& ui);
 // "USB#VID_%04x&PID_%04x" of the configured identifiers.
 std::u16string DeviceMatchText();

@@ -11,7 +11,7 @@ namespace oslink {
 namespace {
 Hooks g_hooks;
 constexpr uint32_t kErrInvalidHandle = 6;
-}
+}  // namespace
 
 Hooks& TestHooks() { return g_hooks; }
 void ResetTestHooks() { g_hooks = Hooks(); }
@@ -113,10 +113,8 @@ ReadWait DeviceRead::WaitOrStop(EventRef stop) {
 
 DeviceRead::~DeviceRead() {
   if (!pending_) return;
-  if (g_hooks.cancelRead)
-    g_hooks.cancelRead(handle_);
-  else
-    SystemCancelRead(handle_, system_);
+  if (g_hooks.cancelRead) g_hooks.cancelRead(handle_);
+  else SystemCancelRead(handle_, system_);
 }
 
 }  // namespace oslink

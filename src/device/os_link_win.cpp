@@ -31,9 +31,7 @@ void SignalEvent(EventRef event) { ::SetEvent(event); }
 void CloseEvent(EventRef event) {
   if (event) ::CloseHandle(event);
 }
-bool WaitForEvent(EventRef event, uint32_t ms) {
-  return ::WaitForSingleObject(event, ms) == WAIT_OBJECT_0;
-}
+bool WaitForEvent(EventRef event, uint32_t ms) { return ::WaitForSingleObject(event, ms) == WAIT_OBJECT_0; }
 
 ReadStart SystemStartRead(uint32_t handle, EventRef completion, uint8_t* buffer, uint32_t length,
                           void*& system) {

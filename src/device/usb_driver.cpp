@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "log/log.h"
 #include "config/settings.h"
 #include "device/device_listener.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
 
@@ -56,8 +56,7 @@ void CUSBDriver::ClearHandle() {
 
 std::u16string WantedProductString() {
   constexpr size_t kUsbStringUnits = sizeof g_Settings.USBString / sizeof(char16_t);
-  std::u16string expected(g_Settings.USBString,
-                          u16::BoundedLength(g_Settings.USBString, kUsbStringUnits));
+  std::u16string expected(g_Settings.USBString, u16::BoundedLength(g_Settings.USBString, kUsbStringUnits));
   return expected.empty() ? std::u16string(kDefaultProductString) : expected;
 }
 
@@ -79,8 +78,8 @@ int CUSBDriver::FindDev() {
   m_hLed = open(AcceptReportLength<kLedReportLength>);
   m_hColor = open(AcceptReportLength<kColorReportLength>);
   m_hMacro = open(AcceptReportLength<kMacroReportLength>);
-  LogPrint(u"m_hMatrix=0x%x, m_hLed=0x%x, m_hColor=0x%x, m_hMacro=0x%x", m_hMatrix.load(),
-           m_hLed.load(), m_hColor.load(), m_hMacro.load());
+  LogPrint(u"m_hMatrix=0x%x, m_hLed=0x%x, m_hColor=0x%x, m_hMacro=0x%x", m_hMatrix.load(), m_hLed.load(),
+           m_hColor.load(), m_hMacro.load());
   if (!IsOpen()) {
     ClearHandle();
     return 0;
@@ -103,9 +102,9 @@ int CUSBDriver::CountDevices() {
   if (!OpenHidDevice) return 0;
   uint32_t count = 0;
   std::u16string id = DeviceIdText();
-  uint32_t handle = OpenHidDevice(kVendorUsagePage, kVendorUsage, id.c_str(),
-                                  AcceptReportLength<kLedReportLength>, 0, 0, 0, 0,
-                                  kOpenFlagsOverlapped, &count);
+  uint32_t handle =
+      OpenHidDevice(kVendorUsagePage, kVendorUsage, id.c_str(), AcceptReportLength<kLedReportLength>, 0, 0, 0,
+                    0, kOpenFlagsOverlapped, &count);
   // A device layer that opened a handle while counting would leak it; nobody uses it.
   if (handle) oslink::CloseDeviceHandle(handle);
   return static_cast<int>(count);
@@ -140,8 +139,8 @@ int UnbindDeviceLibrary() {
   return 1;
 }
 
-int SendCommand(uint8_t command, uint32_t payloadLength, uint8_t* report, CUSBDriver* driver,
-                uint32_t handle, const void* payload) {
+int SendCommand(uint8_t command, uint32_t payloadLength, uint8_t* report, CUSBDriver* driver, uint32_t handle,
+                const void* payload) {
   if (!report) return 0;
   report[0] = 0;
   if (!payload) return 0;

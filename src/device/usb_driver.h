@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "lodrex/lodrex_api.h"
 #include "device/os_link.h"
+#include "lodrex/lodrex_api.h"
 
 // Feature report lengths (report identifier included) that tell the collections apart.
 constexpr uint32_t kMatrixReportLength = 577;
@@ -73,8 +73,8 @@ int UnbindDeviceLibrary();
 // Sends one feature report: report[0] = command, the payload behind it, up to three attempts
 // 200 ms apart. `report` is the caller's 2048-byte buffer. 1 on success, 0 on failure with the
 // device's error code left in plat::LastError().
-int SendCommand(uint8_t command, uint32_t payloadLength, uint8_t* report, CUSBDriver* driver,
-                uint32_t handle, const void* payload);
+int SendCommand(uint8_t command, uint32_t payloadLength, uint8_t* report, CUSBDriver* driver, uint32_t handle,
+                const void* payload);
 
 // The product string FindDev wants with MatchStr: USBString, or "Gaming Mouse" when it is empty.
 std::u16string WantedProductString();

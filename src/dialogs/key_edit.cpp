@@ -19,8 +19,8 @@ constexpr uint32_t kPerKeyColourMode = 3;
 
 void KeyEditHost::RequestApply(uint32_t flags) { ::RequestApply(flags); }
 
-KeyEditResult EditKeyFromPicker(PROFILEINFO* profile, int keyIndex,
-                                const std::u16string& appDataFolder, KeyEditHost& host) {
+KeyEditResult EditKeyFromPicker(PROFILEINFO* profile, int keyIndex, const std::u16string& appDataFolder,
+                                KeyEditHost& host) {
   if (!profile) return KeyEditResult::NoProfile;
   const KEYINFO* current = ProfileKeyEntry(profile, keyIndex);
   if (!current || !DefaultKeyEntry(keyIndex)) return KeyEditResult::NoSuchKey;

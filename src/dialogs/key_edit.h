@@ -40,5 +40,5 @@ enum class KeyEditResult {
 
 // The whole edit for WM_KEY_CLICKED with `keyIndex` (its wParam) on `profile` (the current
 // profile, or null).
-KeyEditResult EditKeyFromPicker(PROFILEINFO* profile, int keyIndex,
-                                const std::u16string& appDataFolder, KeyEditHost& host);
+KeyEditResult EditKeyFromPicker(PROFILEINFO* profile, int keyIndex, const std::u16string& appDataFolder,
+                                KeyEditHost& host);

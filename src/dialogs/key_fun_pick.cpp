@@ -18,12 +18,18 @@ struct MediaSource {
 };
 
 const MediaSource kMediaSources[kMediaRowCount] = {
-    {0x04000021, &TextSlots::tc_kbmedia_msel},    {0x04000022, &TextSlots::tc_PL},
-    {0x04000025, &TextSlots::tc_next_media},      {0x04000024, &TextSlots::tc_pre_media},
-    {0x04000023, &TextSlots::tc_stop},            {0x04000028, &TextSlots::tc_mute},
-    {0x04000026, &TextSlots::tc_vol_up},          {0x04000027, &TextSlots::tc_vol_dw},
-    {0x04000030, &TextSlots::tc_kbmedia_mail},    {0x04000031, &TextSlots::tc_kbmedia_cal},
-    {0x04000032, &TextSlots::tc_kbmedia_explore}, {0x04000034, &TextSlots::tc_kbmedia_main},
+    {0x04000021, &TextSlots::tc_kbmedia_msel},
+    {0x04000022, &TextSlots::tc_PL},
+    {0x04000025, &TextSlots::tc_next_media},
+    {0x04000024, &TextSlots::tc_pre_media},
+    {0x04000023, &TextSlots::tc_stop},
+    {0x04000028, &TextSlots::tc_mute},
+    {0x04000026, &TextSlots::tc_vol_up},
+    {0x04000027, &TextSlots::tc_vol_dw},
+    {0x04000030, &TextSlots::tc_kbmedia_mail},
+    {0x04000031, &TextSlots::tc_kbmedia_cal},
+    {0x04000032, &TextSlots::tc_kbmedia_explore},
+    {0x04000034, &TextSlots::tc_kbmedia_main},
 };
 
 constexpr uint32_t kComboWord = 0x02000000;
@@ -162,8 +168,7 @@ bool KeyFunPicker::CheckAndWrite() {
       ClearAfterFirstDword(m_entry);
       SetKeyCodeWord(m_entry, m_listChoice);
       return true;
-    default:
-      return true;  // no page chosen: the entry goes back as it came
+    default: return true;  // no page chosen: the entry goes back as it came
   }
 }
 
@@ -209,8 +214,7 @@ std::vector<PickerText> KeyFunPicker::Texts() const {
     case kPickPageMedia:
       texts.push_back({g_Texts.tc_page3, LabelAbove(kPageControlLeft, kPageControlTop)});
       break;
-    default:
-      break;
+    default: break;
   }
   if (m_colourRow) texts.push_back({g_Texts.tc_adv_str3, kColourLabel});
   return texts;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "controls/color_swatch.h"
-#include "controls/macro_tree_mirror.h"
 #include "controls/pixel_rect.h"
-#include "controls/tree_model.h"
+#include "controls/tree_ctrl.h"
+#include "dialogs/macro_tree_mirror.h"
 #include "macro/macro_scan.h"
 #include "records/profile_record.h"
 
@@ -30,19 +30,19 @@ constexpr int kPickPageMedia = 3;
 
 // What the opener gives the picker.
 struct KeyPickRequest {
-  int keyIndex = 0;             // 0..143
-  bool colourRow = false;       // the profile is in the per-key colour mode
-  KEYINFO entry{};              // the key's current entry
-  std::u16string appDataFolder; // the macro page scans its Mac folder
-  bool macroFolders = false;    // the MacroDir setting
+  int keyIndex = 0;              // 0..143
+  bool colourRow = false;        // the profile is in the per-key colour mode
+  KEYINFO entry{};               // the key's current entry
+  std::u16string appDataFolder;  // the macro page scans its Mac folder
+  bool macroFolders = false;     // the MacroDir setting
 };
 
 // What the picker gives back.
 struct KeyPickOutcome {
   int modalResult = kPickCancel;
   int resultKind = kPickResultFunction;
-  KEYINFO entry{};       // with kPickResultFunction
-  uint32_t colour = 0;   // with kPickResultColour, 0x00BBGGRR; 0 is unlit
+  KEYINFO entry{};      // with kPickResultFunction
+  uint32_t colour = 0;  // with kPickResultColour, 0x00BBGGRR; 0 is unlit
 };
 
 // One row of the media drop-down: the first dword of the entry it produces and its text.

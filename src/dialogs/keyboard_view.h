@@ -81,7 +81,8 @@ class KeyboardViewModel {
     }
     if (clicked_ != kNone && clickedColor_)
       step(KeyPaintStep{KeyPaintStep::kOutline, clicked_, ColorToArgb(clickedColor_, kOutlineAlpha)});
-    if (hover_ != kNone) step(KeyPaintStep{KeyPaintStep::kOutline, hover_, ColorToArgb(hoverColor_, kOutlineAlpha)});
+    if (hover_ != kNone)
+      step(KeyPaintStep{KeyPaintStep::kOutline, hover_, ColorToArgb(hoverColor_, kOutlineAlpha)});
   }
 
  private:

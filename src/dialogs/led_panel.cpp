@@ -56,8 +56,9 @@ int LedPanelLabels(const LedPanelState& s, LedLabel* out, int capacity) {
       {&TextSlots::tc_adv_str14, RECT32{39, 233, 229, 249}},
       {&TextSlots::tc_msg28, Above(kGroupComboX, kGroupComboY)},
   };
-  const bool shown[] = {true,          s.brightnessShown, s.speedShown,    s.directionShown,
-                        s.swatchesShown > 0 || s.randomShown, s.randomShown, s.gameGroupShown};
+  const bool shown[] = {
+      true,          s.brightnessShown, s.speedShown, s.directionShown, s.swatchesShown > 0 || s.randomShown,
+      s.randomShown, s.gameGroupShown};
   int n = 0;
   for (size_t i = 0; i < sizeof all / sizeof all[0] && n < capacity; ++i)
     if (shown[i]) out[n++] = all[i];
@@ -70,15 +71,13 @@ bool operator==(const LedPanelState& a, const LedPanelState& b) {
          a.gameGroupShown == b.gameGroupShown && a.swatchesShown == b.swatchesShown &&
          std::equal(a.swatchSelected, a.swatchSelected + kSwatchCount, b.swatchSelected) &&
          a.randomChecked == b.randomChecked && a.directionRight == b.directionRight && a.speed == b.speed &&
-         a.brightness == b.brightness && a.speedLabel == b.speedLabel && a.brightnessLabel == b.brightnessLabel &&
-         a.gameGroup == b.gameGroup && a.alwaysOn == b.alwaysOn;
+         a.brightness == b.brightness && a.speedLabel == b.speedLabel &&
+         a.brightnessLabel == b.brightnessLabel && a.gameGroup == b.gameGroup && a.alwaysOn == b.alwaysOn;
 }
 
 std::u16string SpeedLabelText(int32_t speed) { return u16::Format(u"%d", speed); }
 
-std::u16string BrightnessLabelText(int32_t brightness) {
-  return u16::Format(u"%d %%", brightness * 20);
-}
+std::u16string BrightnessLabelText(int32_t brightness) { return u16::Format(u"%d %%", brightness * 20); }
 
 LedPanel::LedPanel(Requester request) : m_request(std::move(request)) {
   if (!m_request) m_request = RequestApply;
@@ -126,10 +125,8 @@ void LedPanel::ShowMode(uint32_t mode) {
   s.swatchesShown = info.swatches;
 
   std::fill(s.swatchSelected, s.swatchSelected + kSwatchCount, false);
-  if (ModeUsesSwatchColor(mode))
-    s.swatchSelected[std::min<uint32_t>(p.nColor, kSwatchCount - 1)] = true;
-  else
-    s.randomChecked = p.bRandomColor != 0;
+  if (ModeUsesSwatchColor(mode)) s.swatchSelected[std::min<uint32_t>(p.nColor, kSwatchCount - 1)] = true;
+  else s.randomChecked = p.bRandomColor != 0;
 
   s.speed = s.speedLabel = ShownLevel(p.nSpeed);
   s.brightness = s.brightnessLabel = ShownLevel(p.nLight);

@@ -63,7 +63,7 @@ struct LedPanelState {
   int swatchesShown = 0;  // swatches 0 .. swatchesShown - 1 are visible
   bool swatchSelected[kSwatchCount] = {};
   bool randomChecked = false;
-  bool directionRight = false;  // the right arrow is selected, else the left one
+  bool directionRight = false;   // the right arrow is selected, else the left one
   int32_t speed = kLedLevelMin;  // the sliders' values
   int32_t brightness = kLedLevelMin;
   int32_t speedLabel = kLedLevelMin;  // the values the labels show; they follow a drag

@@ -111,8 +111,8 @@ void LogHexDump(const uint8_t* buffer, int length, int perLine, const char16_t* 
 }
 
 const char16_t* LedModeName(uint32_t mode) {
-  static const char16_t* const kNames[kLedModes] = {u"Breathe", u"Neon",     u"FixedOn", u"GaoShou",
-                                                    u"TaXue",   u"HunGuang", u"PaoMa",   u"XuanCai",
+  static const char16_t* const kNames[kLedModes] = {u"Breathe",  u"Neon",     u"FixedOn", u"GaoShou",
+                                                    u"TaXue",    u"HunGuang", u"PaoMa",   u"XuanCai",
                                                     u"MiaoShou", u"LiuGuang"};
   return mode < kLedModes ? kNames[mode] : u"UnKnown";
 }
@@ -120,7 +120,8 @@ const char16_t* LedModeName(uint32_t mode) {
 void DumpProfileSettings(const PROFILEINFO* record) {
   if (g_Debug == 0 || !record) return;
   LogToDebugger(u"-------------Cfg---------------");
-  LogToDebugger(u"nCurLedMode= %d (%s)", static_cast<int>(record->nCurLedMode), LedModeName(record->nCurLedMode));
+  LogToDebugger(u"nCurLedMode= %d (%s)", static_cast<int>(record->nCurLedMode),
+                LedModeName(record->nCurLedMode));
   // An out-of-range mode has no parameters of its own; show mode 0's rather than read past the table.
   const LEDPARAM& p = record->LedParam[record->nCurLedMode < kLedModes ? record->nCurLedMode : 0];
   LogToDebugger(u"    nSpeed=0x%x, nDirect=0x%x, nLight=0x%x, nColor=0x%x, bRandomColor=0x%x", p.nSpeed,

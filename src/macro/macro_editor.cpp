@@ -58,7 +58,9 @@ const std::u16string* MouseLabel(uint32_t code) {
 }  // namespace
 
 MacroEditor::MacroEditor(MacroTreeModel& tree, MacroUi& ui, const MacroEditorConfig& config)
-    : m_tree(tree), m_ui(ui), m_config(config),
+    : m_tree(tree),
+      m_ui(ui),
+      m_config(config),
       m_library(tree, ui, config.appDataFolder, config.foldersFlag, config.mouseMask) {}
 
 void MacroEditor::Open(MacroLibraryScan::Landed scanLanded) {
@@ -97,15 +99,12 @@ void MacroEditor::ShowMacro(const StMacro& record, bool withEvents) {
       m_mode2 = false;
       m_loopText = u16::Format(u"%d", static_cast<int>(record.wLoopCount));
       break;
-    case 1:
-      m_mode0 = m_mode2 = false;
-      break;
+    case 1: m_mode0 = m_mode2 = false; break;
     case 2:
       m_mode0 = false;
       m_mode2 = true;
       break;
-    default:
-      break;  // unknown modes leave the radios as they were
+    default: break;  // unknown modes leave the radios as they were
   }
   if (withEvents) SetEvents(EventsOfMacro(record));
 }
@@ -168,12 +167,10 @@ std::vector<MacroMenuItem> MacroEditor::MenuItems(uint32_t flags) {
   return items;
 }
 
-void MacroEditor::AfterLibraryCommand(MacroLibraryCommands::Outcome outcome,
-                                      MacroNode* selectedBefore) {
+void MacroEditor::AfterLibraryCommand(MacroLibraryCommands::Outcome outcome, MacroNode* selectedBefore) {
   using Outcome = MacroLibraryCommands::Outcome;
   switch (outcome) {
-    case Outcome::None:
-      break;
+    case Outcome::None: break;
     case Outcome::TreeChanged:
       // A new folder took the selection: the events of the macro selected before go.
       if (m_tree.Selected() != selectedBefore) OnLibraryClick(m_tree.Selected());

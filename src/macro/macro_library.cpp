@@ -86,10 +86,10 @@ void ScanSubFolder(const std::u16string& folder, const plat::DirEntry& entry, bo
     return;
   }
   if (!scan.params.folders) return;
-  const std::u16string image = u16::Format(u"%s%s\\%s.png", folder.c_str(), entry.name.c_str(),
-                                           entry.name.c_str());
-  MacroNode* item = tree->InsertFolder(parent, entry.name,
-                                       plat::PathExists(image) ? image : std::u16string(), false);
+  const std::u16string image =
+      u16::Format(u"%s%s\\%s.png", folder.c_str(), entry.name.c_str(), entry.name.c_str());
+  MacroNode* item =
+      tree->InsertFolder(parent, entry.name, plat::PathExists(image) ? image : std::u16string(), false);
   if (recursive) ScanFolder(folder + entry.name + u"\\", true, item, scan);
 }
 
@@ -142,8 +142,8 @@ void ScanFile(const std::u16string& folder, const plat::DirEntry& entry, MacroNo
     return;
   }
   StMacro record;
-  if (ReadMacroFile(path, MacroReadMode::LibraryScan, static_cast<uint32_t>(g_Settings.MacroHasMsKey), &record) !=
-      MacroReadResult::Ok) {
+  if (ReadMacroFile(path, MacroReadMode::LibraryScan, static_cast<uint32_t>(g_Settings.MacroHasMsKey),
+                    &record) != MacroReadResult::Ok) {
     KnownFiles().erase(path);
     return;
   }
@@ -191,10 +191,8 @@ void ScanFolder(const std::u16string& path, bool recursive, MacroNode* parent, S
   std::vector<plat::DirEntry> entries;
   if (!plat::ListDirectory(folder, entries)) return;  // no library yet
   for (const plat::DirEntry& entry : entries) {
-    if (entry.isDirectory)
-      ScanSubFolder(folder, entry, recursive, parent, scan);
-    else
-      ScanFile(folder, entry, parent, scan);
+    if (entry.isDirectory) ScanSubFolder(folder, entry, recursive, parent, scan);
+    else ScanFile(folder, entry, parent, scan);
   }
 }
 
@@ -289,7 +287,8 @@ void AcceptPendingMacroFiles(std::vector<PendingMacroFile>& files, const MacroSc
       parent = landing->folder;
       if (!parent) continue;  // its folder went or was renamed meanwhile
     }
-    if (TakeRecord(file.path, file.entry, parent, file.record, scan, file.position + (landing ? landing->landed : 0)) &&
+    if (TakeRecord(file.path, file.entry, parent, file.record, scan,
+                   file.position + (landing ? landing->landed : 0)) &&
         landing)
       ++landing->landed;
   }
@@ -315,8 +314,7 @@ bool LoadMacroFolder(const std::u16string& path, bool recursive, bool foldersFla
 
 bool TreeItem_To_FilePath(const MacroNode* item, const MacroTreeModel* tree,
                           const std::u16string& appDataFolder, std::u16string* path) {
-  if (!item || !tree || !path || item->kind == MacroNodeKind::Root || !tree->Contains(item))
-    return false;
+  if (!item || !tree || !path || item->kind == MacroNodeKind::Root || !tree->Contains(item)) return false;
   std::vector<const MacroNode*> chain;
   for (const MacroNode* n = item; n && n->kind != MacroNodeKind::Root; n = n->parent) {
     if (chain.size() == kMaxPathItems) return false;
@@ -387,7 +385,7 @@ int Flush_Dirty_Macro(MacroNode* item, MacroTreeModel* tree, const std::u16strin
 
 void FlushMacroTree(MacroTreeModel* tree, MacroNode* parent, const std::u16string& appDataFolder) {
   if (!tree) return;
-  tree->Walk(parent ? parent : tree->Root(), [&](MacroNode* node) {
-    return Flush_Dirty_Macro(node, tree, appDataFolder) != 0;
-  }, true);
+  tree->Walk(
+      parent ? parent : tree->Root(),
+      [&](MacroNode* node) { return Flush_Dirty_Macro(node, tree, appDataFolder) != 0; }, true);
 }

@@ -59,7 +59,8 @@ size_t LongestBelowOnDisk(const std::u16string& folder, int depth = 0) {
   size_t longest = 0;
   for (const plat::DirEntry& entry : entries) {
     size_t here = 1 + entry.name.size();
-    if (entry.isDirectory && !entry.isLink) here += LongestBelowOnDisk(folder + u"\\" + entry.name, depth + 1);
+    if (entry.isDirectory && !entry.isLink)
+      here += LongestBelowOnDisk(folder + u"\\" + entry.name, depth + 1);
     if (here > longest) longest = here;
   }
   return longest;
@@ -68,8 +69,9 @@ size_t LongestBelowOnDisk(const std::u16string& folder, int depth = 0) {
 size_t LongestBelowInTree(const MacroNode* node) {
   size_t longest = 0;
   for (const auto& child : node->children) {
-    const std::u16string file =
-        child->IsMacro() && !child->fileName.empty() ? child->fileName : ItemFileName(child->text, child->IsMacro());
+    const std::u16string file = child->IsMacro() && !child->fileName.empty()
+                                    ? child->fileName
+                                    : ItemFileName(child->text, child->IsMacro());
     const size_t here = 1 + file.size() + LongestBelowInTree(child.get());
     if (here > longest) longest = here;
   }
@@ -94,10 +96,12 @@ std::u16string IconPath(const std::u16string& folder, const std::u16string& name
 
 }  // namespace
 
-MacroLibraryCommands::MacroLibraryCommands(MacroTreeModel& tree, MacroUi& ui,
-                                           std::u16string appDataFolder, bool foldersFlag,
-                                           uint32_t mouseMask)
-    : m_tree(tree), m_ui(ui), m_appData(std::move(appDataFolder)), m_folders(foldersFlag),
+MacroLibraryCommands::MacroLibraryCommands(MacroTreeModel& tree, MacroUi& ui, std::u16string appDataFolder,
+                                           bool foldersFlag, uint32_t mouseMask)
+    : m_tree(tree),
+      m_ui(ui),
+      m_appData(std::move(appDataFolder)),
+      m_folders(foldersFlag),
       m_mouseMask(mouseMask) {}
 
 void MacroLibraryCommands::Load() { LoadMacroLibrary(m_appData, &m_tree, m_folders); }
@@ -123,8 +127,8 @@ MacroNode* MacroLibraryCommands::TargetFolder() const {
   return selected->IsFolder() ? selected : nullptr;
 }
 
-bool MacroLibraryCommands::CheckName(const std::u16string& typed, bool cutExtension,
-                                     MacroNode* parent, bool isMacro, std::u16string* name) {
+bool MacroLibraryCommands::CheckName(const std::u16string& typed, bool cutExtension, MacroNode* parent,
+                                     bool isMacro, std::u16string* name) {
   std::u16string folder;
   // A name the system would not keep as given, or one whose file's path would not fit, makes an
   // item that can never be written, or one written as another file or a device.
@@ -140,8 +144,8 @@ bool MacroLibraryCommands::CheckName(const std::u16string& typed, bool cutExtens
   return true;
 }
 
-bool MacroLibraryCommands::AskName(const std::u16string& prompt, bool cutExtension,
-                                   MacroNode* parent, bool isMacro, std::u16string* name) {
+bool MacroLibraryCommands::AskName(const std::u16string& prompt, bool cutExtension, MacroNode* parent,
+                                   bool isMacro, std::u16string* name) {
   std::u16string typed;
   if (!m_ui.AskText(prompt, &typed) || typed.empty()) return false;
   return CheckName(typed, cutExtension, parent, isMacro, name);
@@ -177,8 +181,7 @@ MacroLibraryCommands::Outcome MacroLibraryCommands::NewFolder() {
   if (!AskName(g_Texts.tc_macro_msg13, false, parent, false, &name)) return Outcome::None;
   // The tree refuses a folder under a macro or too deep without a word; on disk the folder
   // appears when a macro is first written into it.
-  return m_tree.InsertFolder(parent, name, std::u16string(), true) ? Outcome::TreeChanged
-                                                                   : Outcome::None;
+  return m_tree.InsertFolder(parent, name, std::u16string(), true) ? Outcome::TreeChanged : Outcome::None;
 }
 
 MacroLibraryCommands::Outcome MacroLibraryCommands::Rename() {
@@ -200,8 +203,7 @@ MacroLibraryCommands::Outcome MacroLibraryCommands::Rename() {
   return RenameFolder(item, name, dir, oldName);
 }
 
-MacroLibraryCommands::Outcome MacroLibraryCommands::RenameMacro(MacroNode* item,
-                                                                const std::u16string& name,
+MacroLibraryCommands::Outcome MacroLibraryCommands::RenameMacro(MacroNode* item, const std::u16string& name,
                                                                 const std::u16string& dir,
                                                                 const std::u16string& oldName) {
   const uint32_t id = item->value & kIdMask;
@@ -231,8 +233,7 @@ MacroLibraryCommands::Outcome MacroLibraryCommands::RenameMacro(MacroNode* item,
   return Outcome::TreeChanged;
 }
 
-MacroLibraryCommands::Outcome MacroLibraryCommands::RenameFolder(MacroNode* item,
-                                                                 const std::u16string& name,
+MacroLibraryCommands::Outcome MacroLibraryCommands::RenameFolder(MacroNode* item, const std::u16string& name,
                                                                  const std::u16string& dir,
                                                                  const std::u16string& oldName) {
   const std::u16string oldPath = dir + oldName, newPath = dir + name;
@@ -256,14 +257,18 @@ MacroLibraryCommands::Outcome MacroLibraryCommands::RenameFolder(MacroNode* item
   // Icons are loaded from their paths, which all change: such items are read again from disk,
   // which only shows what the flush could write.
   bool shown = !item->imagePath.empty();
-  m_tree.Walk(item, [&](MacroNode* n) { return shown = shown || !n->imagePath.empty(); }, true);
+  m_tree.Walk(
+      item, [&](MacroNode* n) { return shown = shown || !n->imagePath.empty(); }, true);
   if (shown) {
     bool unwritten = false;
-    m_tree.Walk(item, [&](MacroNode* n) {
-      Lock lock(ProfileDataMutex());
-      const StMacro* record = n->IsMacro() ? FindMacroById(n->value & kIdMask) : nullptr;
-      return unwritten = record && (record->dwDirtyFlags & kMacroDirtyBits) != 0;
-    }, true);
+    m_tree.Walk(
+        item,
+        [&](MacroNode* n) {
+          Lock lock(ProfileDataMutex());
+          const StMacro* record = n->IsMacro() ? FindMacroById(n->value & kIdMask) : nullptr;
+          return unwritten = record && (record->dwDirtyFlags & kMacroDirtyBits) != 0;
+        },
+        true);
     if (unwritten) {
       m_ui.ShowMessage(u"Rename failed.");
       return Outcome::None;
@@ -291,8 +296,7 @@ MacroLibraryCommands::Outcome MacroLibraryCommands::RenameFolder(MacroNode* item
 }
 
 MacroNode* MacroLibraryCommands::ScanFolderInto(MacroNode* parent, const std::u16string& dir,
-                                                const std::u16string& name, bool select,
-                                                bool freshIds) {
+                                                const std::u16string& name, bool select, bool freshIds) {
   std::u16string folder = dir;
   if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
   folder += name;
@@ -314,11 +318,14 @@ void MacroLibraryCommands::RemoveItemAndRecords(MacroNode* item) {
     RemoveMacroById(n->value & kIdMask);
     ForgetMacroFile(n->value & kIdMask);
   };
-  m_tree.Walk(item, [&](MacroNode* n) {
-    drop(n);
-    m_tree.Remove(n);
-    return false;
-  }, true);
+  m_tree.Walk(
+      item,
+      [&](MacroNode* n) {
+        drop(n);
+        m_tree.Remove(n);
+        return false;
+      },
+      true);
   drop(item);
   m_tree.Remove(item);
 }
@@ -359,10 +366,11 @@ MacroLibraryCommands::Outcome MacroLibraryCommands::ExportMacro() {
   std::u16string source, target;
   if (!ItemPath(item, &source)) return Outcome::None;
   char16_t name[kMacroNameUnits];
-  u16::CopyTruncated(name, kMacroNameUnits,
-                     u16::Format(u"%s.mck", std::u16string(record->szName, u16::BoundedLength(
-                                                               record->szName, kMacroNameUnits))
-                                                .c_str()));
+  u16::CopyTruncated(
+      name, kMacroNameUnits,
+      u16::Format(
+          u"%s.mck",
+          std::u16string(record->szName, u16::BoundedLength(record->szName, kMacroNameUnits)).c_str()));
   if (!m_ui.AskSavePath(name, &target)) return Outcome::None;
   if (!plat::CopyFileTo(source, target, true)) {
     // Told, not only logged: a user who believes the macro is saved elsewhere may delete it.

@@ -21,8 +21,8 @@ class MacroLibraryCommands {
     ItemDeleted,    // the selected item is gone: clear the events
   };
 
-  MacroLibraryCommands(MacroTreeModel& tree, MacroUi& ui, std::u16string appDataFolder,
-                       bool foldersFlag, uint32_t mouseMask);
+  MacroLibraryCommands(MacroTreeModel& tree, MacroUi& ui, std::u16string appDataFolder, bool foldersFlag,
+                       uint32_t mouseMask);
 
   // Fills the tree (and MacroList, with records it does not hold yet) from the library folder.
   void Load();

@@ -24,14 +24,9 @@ MacroReadResult Fail(MacroReadMode mode, MacroReadResult result, uint32_t errorC
     case MacroReadResult::ReadFailed:
       ShowImportError(u16::Format(u"Read macro file failed. error=0x%x", errorCode));
       break;
-    case MacroReadResult::BadMagic:
-      ShowImportError(u"This is not a valid macro file.");
-      break;
-    case MacroReadResult::UnsupportedKey:
-      ShowImportError(u"This macro contains unsupported key.");
-      break;
-    case MacroReadResult::Ok:
-      break;
+    case MacroReadResult::BadMagic: ShowImportError(u"This is not a valid macro file."); break;
+    case MacroReadResult::UnsupportedKey: ShowImportError(u"This macro contains unsupported key."); break;
+    case MacroReadResult::Ok: break;
   }
   return result;
 }
@@ -84,14 +79,12 @@ bool NewMacro(const char16_t* name, StMacro* out) {
 void EncodeMacroBytes(const StMacro& record, uint8_t out[kMacroRecordBytes]) {
   uint8_t raw[kMacroRecordBytes];
   std::memcpy(raw, &record, kMacroRecordBytes);
-  for (size_t i = 0; i < kMacroRecordBytes; ++i)
-    out[i] = static_cast<uint8_t>((raw[i] >> 2) | (raw[i] << 6));
+  for (size_t i = 0; i < kMacroRecordBytes; ++i) out[i] = static_cast<uint8_t>((raw[i] >> 2) | (raw[i] << 6));
 }
 
 void DecodeMacroBytes(const uint8_t in[kMacroRecordBytes], StMacro* out) {
   uint8_t raw[kMacroRecordBytes];
-  for (size_t i = 0; i < kMacroRecordBytes; ++i)
-    raw[i] = static_cast<uint8_t>((in[i] << 2) | (in[i] >> 6));
+  for (size_t i = 0; i < kMacroRecordBytes; ++i) raw[i] = static_cast<uint8_t>((in[i] << 2) | (in[i] >> 6));
   std::memcpy(out, raw, kMacroRecordBytes);
 }
 
@@ -121,8 +114,8 @@ int MacroEventCount(const StMacro& record) {
   return n;
 }
 
-MacroReadResult ReadMacroBytes(const uint8_t* data, size_t size, MacroReadMode mode,
-                               uint32_t mouseMask, StMacro* out, uint32_t readError) {
+MacroReadResult ReadMacroBytes(const uint8_t* data, size_t size, MacroReadMode mode, uint32_t mouseMask,
+                               StMacro* out, uint32_t readError) {
   if (!data || size < kMacroRecordBytes) return Fail(mode, MacroReadResult::ReadFailed, readError);
   StMacro record;
   DecodeMacroBytes(data, &record);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "macro/my_list.h"
 #include "platform/platform.h"
+#include "records/my_list.h"
 
 #pragma pack(push, 1)
 
@@ -43,8 +43,8 @@ static_assert(sizeof(StMacro) == 834, "StMacro size");
 static_assert(offsetof(StMacro, dwMagicNumber) == 0 && offsetof(StMacro, dwMacroId) == 4 &&
                   offsetof(StMacro, dwDirtyFlags) == 8 && offsetof(StMacro, bAutoDelay) == 12 &&
                   offsetof(StMacro, dwLoopMode) == 16 && offsetof(StMacro, szName) == 20 &&
-                  offsetof(StMacro, Macro_Buffer_ID) == 100 &&
-                  offsetof(StMacro, wLoopCount) == 104 && offsetof(StMacro, Events) == 106,
+                  offsetof(StMacro, Macro_Buffer_ID) == 100 && offsetof(StMacro, wLoopCount) == 104 &&
+                  offsetof(StMacro, Events) == 106,
               "StMacro offsets");
 
 constexpr uint32_t kMacroMagic = 0xFAFB88A0u;
@@ -75,10 +75,10 @@ constexpr int kMacroEditorShownEvents = 16;   // events shown when a stored macr
 constexpr uint32_t kMacroMinDelayMs = 10;     // shortest delay set by hand
 constexpr uint32_t kMacroMaxDelayMs = 20470;  // 11 bits of 10 ms units on the keyboard
 constexpr int kMacroMaxRepeat = 255;
-constexpr int kMacroLibraryMax = 2000;        // records in MacroList for the new-macro command
-constexpr int kHdMacroBytes = 48;             // one keyboard macro buffer
-constexpr int kHdMacroSlots = 20;             // keyboard macro buffers
-constexpr int kHdMacroMaxEvents = 15;         // 3-byte events that fit a buffer
+constexpr int kMacroLibraryMax = 2000;  // records in MacroList for the new-macro command
+constexpr int kHdMacroBytes = 48;       // one keyboard macro buffer
+constexpr int kHdMacroSlots = 20;       // keyboard macro buffers
+constexpr int kHdMacroMaxEvents = 15;   // 3-byte events that fit a buffer
 
 // Every macro record in memory, in load order. Owns its items (heap StMacro, freed on removal).
 extern CMyList<StMacro> MacroList;
@@ -124,9 +124,8 @@ MacroReadResult ReadMacroFile(const std::u16string& path, MacroReadMode mode, ui
                               StMacro* out);
 // The same checks on bytes already in memory; only the first 834 bytes count. `readError` is
 // the system error code reported when there are too few bytes.
-MacroReadResult ReadMacroBytes(const uint8_t* data, size_t size, MacroReadMode mode,
-                               uint32_t mouseMask, StMacro* out,
-                               uint32_t readError = plat::kErrHandleEof);
+MacroReadResult ReadMacroBytes(const uint8_t* data, size_t size, MacroReadMode mode, uint32_t mouseMask,
+                               StMacro* out, uint32_t readError = plat::kErrHandleEof);
 
 // Clears both dirty bits of the record, then writes its 834 encoded bytes to an open file.
 // On a write failure the bits stay cleared and plat::LastError() tells why.

@@ -12,7 +12,8 @@ MacroNode* MacroTreeModel::Append(MacroNode* parent, std::unique_ptr<MacroNode> 
   node->parent = parent;
   MacroNode* raw = node.get();
   auto& siblings = parent->children;
-  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(position, siblings.size())), std::move(node));
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(position, siblings.size())),
+                  std::move(node));
   ++m_count;
   if (m_observer) m_observer->OnInserted(raw);
   if (select) {

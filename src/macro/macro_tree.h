@@ -56,8 +56,8 @@ class MacroTreeModel {
   const MacroNode* Root() const { return &m_root; }
 
   // Null when refused: no parent, a macro as parent, or (folders) a parent too deep.
-  MacroNode* InsertFolder(MacroNode* parent, const std::u16string& name,
-                          const std::u16string& imagePath, bool select);
+  MacroNode* InsertFolder(MacroNode* parent, const std::u16string& name, const std::u16string& imagePath,
+                          bool select);
   MacroNode* InsertMacro(MacroNode* parent, const std::u16string& name, uint32_t id, bool select,
                          uint32_t subType = 0, uint32_t textOffset = 5);
   // The same at `position` among the parent's children (past the last: after it).

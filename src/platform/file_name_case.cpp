@@ -10,6 +10,7 @@ struct CaseRun {
   int32_t delta;
 };
 
+// clang-format off
 constexpr CaseRun kCaseRuns[] = {
     {0x0061, 0x007A, 1, -32},
     {0x00B5, 0x00B5, 1, 743},
@@ -202,6 +203,7 @@ constexpr CaseRun kCaseRuns[] = {
     {0xAB70, 0xABBF, 1, -38864},
     {0xFF41, 0xFF5A, 1, -32},
 };
+// clang-format on
 
 }  // namespace
 

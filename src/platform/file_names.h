@@ -25,11 +25,11 @@ bool SameFileName(const std::u16string& a, const std::u16string& b);
 enum class FileNameFault {
   None,
   Empty,
-  Character,      // one of \ / : * ? " < > | or a control character
-  DotName,        // "." or "..": this folder or the one above
+  Character,           // one of \ / : * ? " < > | or a control character
+  DotName,             // "." or "..": this folder or the one above
   TrailingDotOrBlank,  // dropped by the system: "Games." is the folder "Games"
-  DeviceName,     // CON, PRN, AUX, NUL, COM0-9, LPT0-9 (also with ¹²³), CONIN$, CONOUT$,
-                  // in any letter case and with any extension: a device, not a file
+  DeviceName,          // CON, PRN, AUX, NUL, COM0-9, LPT0-9 (also with ¹²³), CONIN$, CONOUT$,
+                       // in any letter case and with any extension: a device, not a file
 };
 FileNameFault CheckFileName(const std::u16string& name);
 inline bool IsUsableFileName(const std::u16string& name) {

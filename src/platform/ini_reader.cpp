@@ -86,8 +86,7 @@ bool Table::Find(const std::u16string& section, const std::u16string& key, std::
   return true;
 }
 
-uint32_t Table::GetInt(const std::u16string& section, const std::u16string& key,
-                       int32_t defaultValue) const {
+uint32_t Table::GetInt(const std::u16string& section, const std::u16string& key, int32_t defaultValue) const {
   const std::u16string* found = Lookup(section, key);
   return found ? ParseInt(*found, defaultValue) : static_cast<uint32_t>(defaultValue);
 }
@@ -137,9 +136,8 @@ uint32_t GetInt(const std::u16string& text, const std::u16string& section, const
   return Table(text).GetInt(section, key, defaultValue);
 }
 
-std::u16string GetString(const std::u16string& text, const std::u16string& section,
-                         const std::u16string& key, const std::u16string& defaultValue,
-                         size_t bufferUnits) {
+std::u16string GetString(const std::u16string& text, const std::u16string& section, const std::u16string& key,
+                         const std::u16string& defaultValue, size_t bufferUnits) {
   return Table(text).GetString(section, key, defaultValue, bufferUnits);
 }
 
@@ -153,7 +151,8 @@ std::u16string DecodeFile(const std::string& bytes) {
                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
     return out;
   }
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return u16::FromUtf8(bytes.data() + 3, bytes.size() - 3);
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return u16::FromUtf8(bytes.data() + 3, bytes.size() - 3);
   return u16::FromUtf8(bytes);
 }
 

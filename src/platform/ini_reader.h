@@ -56,9 +56,8 @@ std::u16string CutString(const std::u16string& value, size_t bufferUnits);
 // The two reads over a whole decoded file, as the system's functions answer them.
 uint32_t GetInt(const std::u16string& text, const std::u16string& section, const std::u16string& key,
                 int32_t defaultValue);
-std::u16string GetString(const std::u16string& text, const std::u16string& section,
-                         const std::u16string& key, const std::u16string& defaultValue,
-                         size_t bufferUnits);
+std::u16string GetString(const std::u16string& text, const std::u16string& section, const std::u16string& key,
+                         const std::u16string& defaultValue, size_t bufferUnits);
 // Decodes a file's bytes: UTF-16LE with a byte-order mark, UTF-8 with or without one.
 std::u16string DecodeFile(const std::string& bytes);
 

@@ -69,8 +69,7 @@ bool FlushBytes(File file);
 void CloseFile(File& file);
 
 // Reads at most `maxBytes` of a file (shared read, existing only).
-bool ReadWholeFile(const std::u16string& path, std::vector<uint8_t>& out,
-                   size_t maxBytes = SIZE_MAX);
+bool ReadWholeFile(const std::u16string& path, std::vector<uint8_t>& out, size_t maxBytes = SIZE_MAX);
 // Creates or replaces a file with exactly these bytes.
 bool WriteWholeFile(const std::u16string& path, const void* data, size_t size);
 // Appends bytes at the end of a file, creating it when missing.
@@ -83,7 +82,7 @@ bool RemoveDirectory(const std::u16string& path);
 bool PathExists(const std::u16string& path);
 bool IsDirectory(const std::u16string& path);
 bool MakeDirectory(const std::u16string& path);  // fails with kErrAlreadyExists when present
-int64_t FileSize(const std::u16string& path);     // -1 when it cannot be read
+int64_t FileSize(const std::u16string& path);    // -1 when it cannot be read
 
 struct DirEntry {
   std::u16string name;
@@ -194,8 +193,7 @@ struct Hooks {
   std::function<void(uint32_t ms)> sleep;
   std::function<LocalTime()> localTime;
   std::function<uint32_t()> tickCount;
-  std::function<int(const std::u16string& text, const std::u16string& title, uint32_t flags)>
-      messageBox;
+  std::function<int(const std::u16string& text, const std::u16string& title, uint32_t flags)> messageBox;
   std::function<void(const std::u16string& text)> debugOutput;
   // Returns a Windows error code to make a write to `path` fail with, or 0 to let it through.
   std::function<uint32_t(const std::u16string& path)> failWrite;

@@ -1,8 +1,8 @@
 #include "platform/u16.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 
 namespace u16 {
 namespace {
@@ -29,8 +29,8 @@ void EmitField(std::u16string& out, const Directive& dir, const std::u16string& 
   }
 }
 
-void EmitInteger(std::u16string& out, const Directive& dir, bool negative, uint64_t magnitude,
-                 unsigned base, bool upper, const char* prefix) {
+void EmitInteger(std::u16string& out, const Directive& dir, bool negative, uint64_t magnitude, unsigned base,
+                 bool upper, const char* prefix) {
   char digits[72];
   int n = 0;
   const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -163,20 +163,18 @@ std::u16string VFormat(const char16_t* format, va_list args) {
         Directive ptrDir;
         ptrDir.width = static_cast<int>(sizeof(void*) * 2);
         ptrDir.zero = true;
-        EmitInteger(out, ptrDir, false, reinterpret_cast<uintptr_t>(va_arg(args, void*)), 16, true,
-                    nullptr);
+        EmitInteger(out, ptrDir, false, reinterpret_cast<uintptr_t>(va_arg(args, void*)), 16, true, nullptr);
         break;
       }
       case u'c': {
         std::u16string one;
-        if (dir.length == Directive::Short) one += static_cast<char16_t>(static_cast<unsigned char>(va_arg(args, int)));
+        if (dir.length == Directive::Short)
+          one += static_cast<char16_t>(static_cast<unsigned char>(va_arg(args, int)));
         else one += static_cast<char16_t>(va_arg(args, int));
         EmitField(out, dir, one);
         break;
       }
-      case u'S':
-        narrowString = true;
-        [[fallthrough]];
+      case u'S': narrowString = true; [[fallthrough]];
       case u's': {
         std::u16string text;
         if (narrowString) {
@@ -216,11 +214,21 @@ namespace {
 // Decodes one UTF-8 sequence at p[0..n); false for an invalid, overlong, surrogate or truncated one.
 bool DecodeUtf8(const unsigned char* p, size_t n, size_t& len, uint32_t& cp) {
   unsigned c = p[0];
-  if (c < 0x80) { cp = c; len = 1; return true; }
-  if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-  else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-  else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-  else return false;
+  if (c < 0x80) {
+    cp = c;
+    len = 1;
+    return true;
+  }
+  if ((c & 0xE0) == 0xC0) {
+    cp = c & 0x1F;
+    len = 2;
+  } else if ((c & 0xF0) == 0xE0) {
+    cp = c & 0x0F;
+    len = 3;
+  } else if ((c & 0xF8) == 0xF0) {
+    cp = c & 0x07;
+    len = 4;
+  } else return false;
   if (n < len) return false;
   for (size_t k = 1; k < len; ++k) {
     if ((p[k] & 0xC0) != 0x80) return false;

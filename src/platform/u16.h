@@ -18,10 +18,10 @@ std::u16string VFormat(const char16_t* format, va_list args);
 
 std::u16string FromUtf8(const std::string& text);  // invalid bytes become U+FFFD
 std::u16string FromUtf8(const char* text, size_t size);
-bool IsValidUtf8(const void* data, size_t size);     // no invalid, overlong or surrogate sequence
+bool IsValidUtf8(const void* data, size_t size);  // no invalid, overlong or surrogate sequence
 // Appends a code point (at most 0x10FFFF), as a surrogate pair above the basic plane.
 void AppendCodePoint(std::u16string& out, uint32_t cp);
-std::string ToUtf8(const std::u16string& text);     // lone surrogates become U+FFFD
+std::string ToUtf8(const std::u16string& text);  // lone surrogates become U+FFFD
 std::u16string FromAscii(const char* text);
 
 // Copies at most capacity - 1 units and a terminating NUL into a fixed buffer.

@@ -42,7 +42,7 @@ constexpr uint32_t kRed = 0xFF;
 
 // Matrix positions lit red in each game group of a new profile.
 const uint8_t kGroup0[] = {12, 15, 20, 21, 27, 101, 106, 107, 113};
-const uint8_t kGroup1[] = {8,  10, 11, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25,
+const uint8_t kGroup1[] = {8,  10, 11, 13, 14, 15, 17, 18, 19, 20,  21,  24,  25,
                            26, 27, 30, 31, 32, 37, 39, 40, 41, 103, 104, 109, 110};
 const uint8_t kGroup2[] = {10, 11, 13, 14, 15, 19, 20, 21, 25, 26, 27,
                            28, 31, 32, 33, 34, 37, 38, 39, 43, 49};

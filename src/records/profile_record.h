@@ -18,16 +18,16 @@ struct RECT32 {
 struct KEYINFO {
   uint8_t dwCode[3];  // 24-bit little-endian function code; meaning depends on bType
   uint8_t bType;
-  RECT32 rcKey;       // key rectangle on the keyboard picture
-  int32_t nMatrix;    // position in the keyboard's 144-word key matrix
-  uint32_t dwMacroId; // type 5: identifier of the assigned macro
-  uint8_t bModifier;  // type 2: HID modifier bits
-  uint8_t bVk;        // type 2: virtual-key code
-  uint8_t bVk2;       // type 2: second virtual-key code, 0 for none
+  RECT32 rcKey;        // key rectangle on the keyboard picture
+  int32_t nMatrix;     // position in the keyboard's 144-word key matrix
+  uint32_t dwMacroId;  // type 5: identifier of the assigned macro
+  uint8_t bModifier;   // type 2: HID modifier bits
+  uint8_t bVk;         // type 2: virtual-key code
+  uint8_t bVk2;        // type 2: second virtual-key code, 0 for none
   uint8_t bZero1;
-  uint8_t bParam1;    // type 8 code 164 (fire key): first parameter byte
-  uint8_t bParam2;    // type 8 code 164: second parameter byte
-  uint8_t bVkParam;   // type 8 code 164: the button or key it repeats
+  uint8_t bParam1;   // type 8 code 164 (fire key): first parameter byte
+  uint8_t bParam2;   // type 8 code 164: second parameter byte
+  uint8_t bVkParam;  // type 8 code 164: the button or key it repeats
   uint8_t bZero2;
 };
 
@@ -74,17 +74,15 @@ static_assert(offsetof(KEYINFO, bType) == 3 && offsetof(KEYINFO, rcKey) == 4 &&
                   offsetof(KEYINFO, bParam2) == 33 && offsetof(KEYINFO, bVkParam) == 34,
               "KEYINFO offsets");
 static_assert(sizeof(LEDPARAM) == 12, "LEDPARAM size");
-static_assert(offsetof(LEDPARAM, nColor) == 4 && offsetof(LEDPARAM, bRandomColor) == 8,
-              "LEDPARAM offsets");
+static_assert(offsetof(LEDPARAM, nColor) == 4 && offsetof(LEDPARAM, bRandomColor) == 8, "LEDPARAM offsets");
 static_assert(sizeof(PROFILEINFO) == 8856, "PROFILEINFO size");
 static_assert(offsetof(PROFILEINFO, dwId) == 4 && offsetof(PROFILEINFO, abReserved1) == 8 &&
                   offsetof(PROFILEINFO, szName) == 528 && offsetof(PROFILEINFO, abReserved2) == 568 &&
                   offsetof(PROFILEINFO, nCurKeyTable) == 608 && offsetof(PROFILEINFO, KeyInfo) == 612 &&
                   offsetof(PROFILEINFO, nCurLedMode) == 5796 && offsetof(PROFILEINFO, LedParam) == 5800 &&
                   offsetof(PROFILEINFO, nCurGameGroup) == 5920 &&
-                  offsetof(PROFILEINFO, bGroupEdited) == 5922 &&
-                  offsetof(PROFILEINFO, dwKeyColor) == 5928 && offsetof(PROFILEINFO, abLedExtra) == 8808 &&
-                  offsetof(PROFILEINFO, dwSpareWord) == 8836,
+                  offsetof(PROFILEINFO, bGroupEdited) == 5922 && offsetof(PROFILEINFO, dwKeyColor) == 5928 &&
+                  offsetof(PROFILEINFO, abLedExtra) == 8808 && offsetof(PROFILEINFO, dwSpareWord) == 8836,
               "PROFILEINFO offsets");
 
 // The 24-bit function code and the first u32 (code plus type) of a key entry.

@@ -8,7 +8,7 @@ from dataclasses import dataclass
 import harness as h
 import main_window as mw
 
-# Control identifiers of the picker (src/dialogs/key_fun_pick_dlg_win.cpp); a swatch is 1000 + index.
+# Control identifiers of the picker (src/dialogs/key_fun_pick_win.cpp); a swatch is 1000 + index.
 TAB_COMBO, TAB_MACRO, TAB_MEDIA = 200, 201, 202
 OK, CANCEL, COMBO_DISPLAY, MEDIA, TREE = 210, 211, 212, 213, 214
 SWATCH0 = 1000

@@ -30,8 +30,8 @@
 #include <dbt.h>
 
 #include <cstdio>
-#include <vector>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -39,15 +39,17 @@ void PrintState(HWND hwnd) {
   RECT r = {};
   if (hwnd) GetWindowRect(hwnd, &r);
   std::printf("found=%d visible=%d iconic=%d foreground=%d x=%ld y=%ld w=%ld h=%ld", hwnd != nullptr,
-              hwnd && IsWindowVisible(hwnd), hwnd && IsIconic(hwnd), hwnd && GetForegroundWindow() == hwnd, r.left,
-              r.top, r.right - r.left, r.bottom - r.top);
+              hwnd && IsWindowVisible(hwnd), hwnd && IsIconic(hwnd), hwnd && GetForegroundWindow() == hwnd,
+              r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 // The text a control holds, asked of it (an edit box keeps its text to itself).
 void PrintControlText(HWND hwnd) {
   wchar_t text[512] = {};
   DWORD_PTR length = 0;
-  if (hwnd) SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+  if (hwnd)
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &length);
   std::printf(" text=%ls\n", text);
 }
 
@@ -90,8 +92,8 @@ int RunBareWindow(const wchar_t* title, int width, int height) {
   wc.lpszClassName = L"BareWindow";
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, L"BareWindow", title, WS_POPUP | WS_VISIBLE, 100, 100, width, height,
-                              nullptr, nullptr, wc.hInstance, nullptr);
+  HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, L"BareWindow", title, WS_POPUP | WS_VISIBLE, 100, 100, width,
+                              height, nullptr, nullptr, wc.hInstance, nullptr);
   SetTimer(hwnd, 1, 1300, nullptr);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
@@ -107,8 +109,8 @@ void PrintWindowLine(HWND hwnd) {
   std::printf("hwnd=%llu class=%ls owner=%llu id=%d x=%ld y=%ld w=%ld h=%ld enabled=%d title=%ls\n",
               static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)), cls,
               static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetWindow(hwnd, GW_OWNER))),
-              (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? GetDlgCtrlID(hwnd) : 0, r.left, r.top, r.right - r.left,
-              r.bottom - r.top, IsWindowEnabled(hwnd) ? 1 : 0, title);
+              (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? GetDlgCtrlID(hwnd) : 0, r.left, r.top,
+              r.right - r.left, r.bottom - r.top, IsWindowEnabled(hwnd) ? 1 : 0, title);
 }
 
 BOOL CALLBACK PrintVisible(HWND hwnd, LPARAM) {
@@ -167,7 +169,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (wcscmp(argv[1], L"move") == 0 && argc == 5) {
     return SetWindowPos(hwnd, nullptr, static_cast<int>(wcstol(argv[3], nullptr, 0)),
-                        static_cast<int>(wcstol(argv[4], nullptr, 0)), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+                        static_cast<int>(wcstol(argv[4], nullptr, 0)), 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
                ? 0
                : 1;
   }
@@ -176,7 +179,8 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (wcscmp(argv[1], L"post") == 0 && argc == 6) {
-    return PostMessageW(hwnd, static_cast<UINT>(Number(argv[3])), Number(argv[4]), static_cast<LPARAM>(Number(argv[5])))
+    return PostMessageW(hwnd, static_cast<UINT>(Number(argv[3])), Number(argv[4]),
+                        static_cast<LPARAM>(Number(argv[5])))
                ? 0
                : 1;
   }
@@ -188,8 +192,8 @@ int wmain(int argc, wchar_t** argv) {
     b->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     wcscpy(b->dbcc_name, argv[4]);
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(hwnd, WM_DEVICECHANGE, Number(argv[3]), reinterpret_cast<LPARAM>(b), SMTO_ABORTIFHUNG,
-                               10000, &result)
+    return SendMessageTimeoutW(hwnd, WM_DEVICECHANGE, Number(argv[3]), reinterpret_cast<LPARAM>(b),
+                               SMTO_ABORTIFHUNG, 10000, &result)
                ? 0
                : 1;
   }

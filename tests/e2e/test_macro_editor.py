@@ -14,7 +14,7 @@ import main_window as mw
 import picker
 
 EDITOR = mw.TEXTS["tc_page2"]
-# Control identifiers of the editor (src/dialogs/macro_dlg_win.cpp) and of the message box.
+# Control identifiers of the editor (src/dialogs/macro_editor_win.cpp) and of the message box.
 LIBRARY, EVENTS, LOOP_FIELD = 261, 262, 263
 RECORD, DELAY, MODE2, MODE0, INSERT, SAVE, EXIT = range(300, 307)
 BOX_FIELD = 103

@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "log/log.h"
 #include "config/layout.h"
 #include "config/settings.h"
+#include "config/text_table.h"
 #include "device/apply.h"
 #include "device/usb_driver.h"
-#include "config/text_table.h"
+#include "log/log.h"
 #include "macro/macro_editor.h"
 #include "macro/macro_library.h"
 #include "macro/macro_record.h"
@@ -69,9 +69,10 @@ void CheckWhole() {
     uint32_t macroWord = m[0] | (m[1] << 8) | (m[2] << 16) | (static_cast<uint32_t>(m[3]) << 24);
     whole = whole && macroWord == (0x00010002u | (static_cast<uint32_t>(0x100 + version) & 0xFF) << 24);
     CHECK(whole);
-    if (!whole) std::fprintf(stderr, "usage %02x word0 %08x word1 %08x word50 %08x\n", usage, macroWord,
-                             m[4] | (m[5] << 8) | (m[6] << 16) | (static_cast<uint32_t>(m[7]) << 24),
-                             m[200] | (m[201] << 8) | (m[202] << 16) | (static_cast<uint32_t>(m[203]) << 24));
+    if (!whole)
+      std::fprintf(stderr, "usage %02x word0 %08x word1 %08x word50 %08x\n", usage, macroWord,
+                   m[4] | (m[5] << 8) | (m[6] << 16) | (static_cast<uint32_t>(m[7]) << 24),
+                   m[200] | (m[201] << 8) | (m[202] << 16) | (static_cast<uint32_t>(m[203]) << 24));
   }
 }
 
@@ -122,7 +123,8 @@ void EditWhileApplying(PROFILEINFO& profile) {
     MacroNode* item = tree.InsertMacro(tree.Root(), u"Raced", record.dwMacroId, true);
     for (int i = 0; i < 60; ++i) {
       editor.OnLibraryClick(item);
-      if (i % 2) editor.OnMode0(); else editor.OnMode2();
+      if (i % 2) editor.OnMode0();
+      else editor.OnMode2();
       editor.OnRecordButton();  // a recording started and stopped marks both parts changed
       editor.OnRecordButton();
       editor.OnMacroKey(0x41, false, 0);
@@ -211,8 +213,8 @@ int main() {
   StopApplyWorker();
   std::lock_guard<std::mutex> lock(g_sentMutex);
   CHECK(!g_matrices.empty());
-  std::printf("%zu matrices from %d edits, all whole; %zu while the editor saved; %d log lines\n", whole, kEdits,
-              g_matrices.size(), logLines.load());
+  std::printf("%zu matrices from %d edits, all whole; %zu while the editor saved; %d log lines\n", whole,
+              kEdits, g_matrices.size(), logLines.load());
   MacroList.RemoveAll();
   return g_failures ? 1 : 0;
 }

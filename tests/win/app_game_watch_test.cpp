@@ -45,8 +45,8 @@ class SuspendedCopy {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    m_started = CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                               &m_info) != FALSE;
+    m_started = CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                               &startup, &m_info) != FALSE;
   }
   ~SuspendedCopy() { End(); }
   bool started() const { return m_started; }
@@ -83,13 +83,15 @@ TEST(GameWatchSnapshot, OneTickTakesMilliseconds) {
   CUSBDriver driver;
   MainHostWin host(driver);
   ProfileList list;
-  for (uint32_t id = 1; id <= 3; ++id) list.push_back(Linked(id, u"some-game-" + std::u16string(1, u'0' + id)));
+  for (uint32_t id = 1; id <= 3; ++id)
+    list.push_back(Linked(id, u"some-game-" + std::u16string(1, u'0' + id)));
   constexpr int kTicks = 50;
   const size_t processes = host.RunningProcesses().size();
   const auto msPerTick = [&](auto&& processList) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kTicks; ++i) ChooseLinkedProfile(list, processList());
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kTicks;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+           kTicks;
   };
   const double usual = msPerTick([&] { return host.RunningProcesses(); });
   // A list made for the tick has nothing to keep: it lists everything, as after a change.

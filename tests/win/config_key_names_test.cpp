@@ -12,7 +12,8 @@ TEST(KeyNamesWin, SystemLayoutAgreesWithTheUsTable) {
   const int ranges[][2] = {{0x30, 0x39}, {0x41, 0x5A}, {0xBA, 0xC0}, {0xDB, 0xDE}};
   for (const auto& r : ranges)
     for (int vk = r[0]; vk <= r[1]; ++vk)
-      EXPECT_EQ(KeyCharFromSystem(static_cast<uint8_t>(vk)), UsLayoutChar(static_cast<uint8_t>(vk))) << "vk " << vk;
+      EXPECT_EQ(KeyCharFromSystem(static_cast<uint8_t>(vk)), UsLayoutChar(static_cast<uint8_t>(vk)))
+          << "vk " << vk;
   EXPECT_EQ(KeyCharFromSystem('A'), u'a');  // unshifted, as the key prints it
   EXPECT_EQ(KeyCharFromSystem(0xBF), u'/');
 }

@@ -1,8 +1,8 @@
 // The combo button over the real menu library and real mouse input: a click opens the menu of
 // the active list at its place, a click on an item selects it and tells the parent, and a pick
 // that names no shown item tells nobody.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -43,11 +43,12 @@ class ComboBtnTest : public ::testing::Test {
     folder.Picture(L"bk.bmp", 300, 200, 0x404040);
     for (const wchar_t* name : {L"nr.bmp", L"ov.bmp", L"dn.bmp"}) folder.Picture(name, 120, 24, 0x202020);
     ASSERT_TRUE(background.LoadSkin(u"bk.bmp"));
-    ASSERT_TRUE(parent.Create(L"VelkorTestComboParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 300, 200}, nullptr,
-                              L"parent"));
-    ASSERT_TRUE(combo.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false, u"",
-                                   false, 20, 40, 1201));
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(combo.AddItem(2, 500 + i, u"Item " + std::u16string(1, char16_t(u'A' + i))));
+    ASSERT_TRUE(parent.Create(L"VelkorTestComboParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 300, 200},
+                              nullptr, L"parent"));
+    ASSERT_TRUE(combo.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr,
+                                   false, u"", false, 20, 40, 1201));
+    for (int i = 0; i < 20; ++i)
+      ASSERT_TRUE(combo.AddItem(2, 500 + i, u"Item " + std::u16string(1, char16_t(u'A' + i))));
     ASSERT_TRUE(combo.SetActiveList(2));
   }
   void TearDown() override {

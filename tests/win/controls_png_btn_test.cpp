@@ -1,8 +1,8 @@
 // The skinned button under real mouse input: the picture it draws follows hover and press, a
 // release on it reaches the parent as a click, and missing pictures leave the background showing.
-#include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -42,9 +42,7 @@ class PngBtnTest : public ::testing::Test {
     ASSERT_TRUE(parent.Create(L"VelkorTestBtnParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 300, 200}, nullptr,
                               L"parent"));
   }
-  void MoveAway() {
-    skintest::MouseTo(parent.hwnd(), 250, 150);
-  }
+  void MoveAway() { skintest::MouseTo(parent.hwnd(), 250, 150); }
 
   skintest::Gdiplus gdiplus;
   skintest::ProgramFolder folder;
@@ -105,15 +103,15 @@ TEST_F(PngBtnTest, ReleasingAfterSlidingOffIsNoClick) {
 TEST_F(PngBtnTest, MissingStatePicturesLeaveTheParentsBackgroundShowing) {
   MoveAway();
   CPngBtn button;
-  ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"none_ov.bmp", u"none_dn.bmp", nullptr,
-                                  false, u"", false, 20, 40));
+  ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"none_ov.bmp", u"none_dn.bmp",
+                                  nullptr, false, u"", false, 20, 40));
   skintest::MouseTo(button.hwnd(), 30, 15);
   ASSERT_TRUE(skintest::PumpUntil([&] { return button.Model().Hovering(); }));
   EXPECT_EQ(skintest::DrawnPixel(button.hwnd(), 3, 3), kBackground);
 
   CPngBtn unnamed;
-  EXPECT_FALSE(unnamed.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"", u"dn.bmp", nullptr, false, u"",
-                                    false, 0, 0));
+  EXPECT_FALSE(unnamed.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"", u"dn.bmp", nullptr, false,
+                                    u"", false, 0, 0));
   EXPECT_EQ(unnamed.hwnd(), nullptr);
 }
 
@@ -165,16 +163,16 @@ TEST_F(PngBtnTest, ATipIsMadeWithItsFirstTextAndShowsItAsGiven) {
 TEST_F(PngBtnTest, TheTipGoesWithTheButtonOrItsOwnerButOnlyOnce) {
   {
     CPngBtn button;
-    ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false,
-                                    u"", true, 20, 40, 1001));
+    ASSERT_TRUE(button.CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr,
+                                    false, u"", true, 20, 40, 1001));
     button.SetTooltip(u"tip");
     ASSERT_NE(ThreadTooltip(), nullptr);
     button.Destroy();
     EXPECT_EQ(ThreadTooltip(), nullptr);
   }
   auto button = std::make_unique<CPngBtn>();
-  ASSERT_TRUE(button->CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr, false,
-                                   u"", true, 20, 40, 1001));
+  ASSERT_TRUE(button->CreatePngBtn(parent.hwnd(), &background, u"nr.bmp", u"ov.bmp", u"dn.bmp", nullptr,
+                                   false, u"", true, 20, 40, 1001));
   button->SetTooltip(u"tip");
   parent.Destroy();
   EXPECT_EQ(ThreadTooltip(), nullptr);

@@ -1,10 +1,10 @@
 // Our PNG reader against GDI+ on every picture of the drawn skin (build/win/skins, beside the test
 // program's folder): the same premultiplied pixels, and the main window's start-up pictures read
 // without GDI+ and without loading the system's codecs. Prints the time each way for those.
-#include <gtest/gtest.h>
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,8 +60,8 @@ bool GdiplusDecode(const std::u16string& path, Picture* picture) {
   data.PixelFormat = PixelFormat32bppPARGB;
   data.Scan0 = picture->pixels.data();
   Gdiplus::Rect all(0, 0, picture->width, picture->height);
-  if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppPARGB,
-                      &data) != Gdiplus::Ok)
+  if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                      PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
     return false;
   bitmap.UnlockBits(&data);
   return true;
@@ -84,7 +84,8 @@ Difference Compare(const Picture& own, const Picture& gdiplus) {
     if (a == b) continue;
     bool withinOne = alpha == (b >> 24) && alpha != 0 && alpha != 255;
     for (int shift = 0; shift < 24 && withinOne; shift += 8)
-      withinOne = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) <= 1;
+      withinOne =
+          std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) <= 1;
     ++(withinOne ? d.rounding : d.other);
   }
   return d;
@@ -122,9 +123,10 @@ TEST(PngDecodeAgainstGdiplus, EverySkinPictureGivesTheSamePixelsBothWays) {
     partlyTransparent += d.partlyTransparent;
     rounding += d.rounding;
   }
-  std::printf("skin pictures: %d read by both alike, %d left to GDI+; of %d partly transparent pixels %d "
-              "a channel apart\n",
-              compared, refused, partlyTransparent, rounding);
+  std::printf(
+      "skin pictures: %d read by both alike, %d left to GDI+; of %d partly transparent pixels %d "
+      "a channel apart\n",
+      compared, refused, partlyTransparent, rounding);
   EXPECT_GT(compared, 10);
 }
 

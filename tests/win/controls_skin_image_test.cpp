@@ -1,7 +1,7 @@
 // Skin pictures are decoded once per process: later loads of the same file copy the first
 // decode into an image of their own, and a file that could not be read is tried again.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "controls/skin_image_win.h"
 #include "controls/skin_prefetch_win.h"
@@ -127,7 +127,8 @@ TEST(SkinShape, MadeOnceFromTheMaskOrElseTheBackgroundAndCopiedForEachCaller) {
   folder.Picture(L"mask.bmp", 6, 4, 0x000000);
   {
     ui::SkinPrefetch prefetch;
-    prefetch.Start({}, ui::SkinPrefetch::Urgency::kNeededSoon, [] { ui::PrepareSkinShape(u"mask.bmp", u"none.bmp"); });
+    prefetch.Start({}, ui::SkinPrefetch::Urgency::kNeededSoon,
+                   [] { ui::PrepareSkinShape(u"mask.bmp", u"none.bmp"); });
   }
   folder.Picture(L"mask.bmp", 3, 2, 0xFFFFFF);  // too late: the shape was made
   // and the mask's pixels were let go with it.

@@ -1,12 +1,12 @@
 // The skinned tree's own scroll bar under a real message loop: no system bar, ours inside the
 // frame only while the rows overflow, and arrows, track, thumb, held buttons, keys and the wheel
 // moving the rows and the thumb together.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
-#include "controls/tree_ctrl_ex_win.h"
+#include "controls/tree_ctrl_win.h"
 #include "skin_fixture_win.h"
 
 namespace {
@@ -19,9 +19,10 @@ LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 class TreeScroll : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(parent.Create(L"VelkorTreeScrollParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 400, 300}, nullptr));
-    ASSERT_TRUE(tree.CreateSkinned(parent.hwnd(), kTreeId, nullptr, nullptr, nullptr, RECT{10, 10, 10 + kWidth,
-                                                                                          10 + kHeight}));
+    ASSERT_TRUE(
+        parent.Create(L"VelkorTreeScrollParent", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 400, 300}, nullptr));
+    ASSERT_TRUE(tree.CreateSkinned(parent.hwnd(), kTreeId, nullptr, nullptr, nullptr,
+                                   RECT{10, 10, 10 + kWidth, 10 + kHeight}));
     Fill(60);
   }
   void TearDown() override {
@@ -34,8 +35,8 @@ class TreeScroll : public ::testing::Test {
     model.ClearAll();
     TreeModel::Batch batch(model);
     for (int i = 0; i < count; ++i)
-      model.InsertItemWithImage(kTreeRoot, false, false, nullptr, u"Macro " + std::u16string(1, u'A' + i % 26), 0,
-                                0, 5);
+      model.InsertItemWithImage(kTreeRoot, false, false, nullptr,
+                                u"Macro " + std::u16string(1, u'A' + i % 26), 0, 0, 5);
   }
   HWND Bar() const { return FindWindowExW(tree.hwnd(), nullptr, L"VelkorScrollBar", nullptr); }
   // Runs the loop until the bar shows the tree's rows as they are now.

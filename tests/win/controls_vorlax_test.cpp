@@ -32,7 +32,8 @@ std::vector<UINT> g_OwnerInput;
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MENU_PICKED) g_Picks.emplace_back(wParam, lParam);
-  if (message == WM_KEYDOWN || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) g_OwnerInput.push_back(message);
+  if (message == WM_KEYDOWN || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+    g_OwnerInput.push_back(message);
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -76,8 +77,8 @@ class VorlaxTest : public ::testing::Test {
                            {kVorlaxItemNormal, 30, u"Delete"}};
     const char16_t* images[kVorlaxImageCount] = {};
     const uint32_t frame = 0x323232;
-    if (!lib_.CreateVorlax(owner_, kVorlaxItemHeight, 120, x, y, 0xCDC8C8, 0xFFFFFF, 0xFFAA00, images,
-                           0x337, &frame, items, count))
+    if (!lib_.CreateVorlax(owner_, kVorlaxItemHeight, 120, x, y, 0xCDC8C8, 0xFFFFFF, 0xFFAA00, images, 0x337,
+                           &frame, items, count))
       return nullptr;
     Pump();
     return FindWindowW(MenuClass(), nullptr);
@@ -117,7 +118,8 @@ TEST_F(VorlaxTest, ClickOnAnItemPostsItsValueAndTheMenuNumberWithoutTakingTheAct
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(IsWindowVisible(menu));
   LONG_PTR ex = GetWindowLongPtrW(menu, GWL_EXSTYLE);
-  EXPECT_EQ(ex & (WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_TOOLWINDOW), WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+  EXPECT_EQ(ex & (WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_TOOLWINDOW),
+            WS_EX_NOACTIVATE | WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
   RECT rc;
   GetWindowRect(menu, &rc);
   EXPECT_EQ(rc.left, 200);
@@ -170,10 +172,10 @@ TEST_F(VorlaxTest, ArrowKeysAndEnterPickTheHighlightedItem) {
 }
 
 TEST_F(VorlaxTest, ASeparatorIsAThinLineThatIsNeverHighlightedOrPicked) {
-  const VorlaxItem items[] = {{kVorlaxItemNormal, 10, u"Open"},
-                              {kVorlaxItemSeparator, 99, u""},
-                              {kVorlaxItemNormal, 30, u"Exit"}};
-  ASSERT_EQ(lib_.CreateVorlax(owner_, kVorlaxItemHeight, 120, 200, 150, 0, 0, 0, nullptr, 7, nullptr, items, 3), 1);
+  const VorlaxItem items[] = {
+      {kVorlaxItemNormal, 10, u"Open"}, {kVorlaxItemSeparator, 99, u""}, {kVorlaxItemNormal, 30, u"Exit"}};
+  ASSERT_EQ(
+      lib_.CreateVorlax(owner_, kVorlaxItemHeight, 120, 200, 150, 0, 0, 0, nullptr, 7, nullptr, items, 3), 1);
   Pump();
   HWND menu = FindWindowW(MenuClass(), nullptr);
   ASSERT_NE(menu, nullptr);
@@ -195,7 +197,8 @@ TEST_F(VorlaxTest, ASeparatorIsAThinLineThatIsNeverHighlightedOrPicked) {
   EXPECT_EQ(g_Picks[0].first, 30u);
   EXPECT_EQ(g_Picks[0].second, 7);
 
-  ASSERT_EQ(lib_.CreateVorlax(owner_, kVorlaxItemHeight, 120, 200, 150, 0, 0, 0, nullptr, 7, nullptr, items, 3), 1);
+  ASSERT_EQ(
+      lib_.CreateVorlax(owner_, kVorlaxItemHeight, 120, 200, 150, 0, 0, 0, nullptr, 7, nullptr, items, 3), 1);
   Pump();
   menu = FindWindowW(MenuClass(), nullptr);
   Click(menu, WM_LBUTTONDOWN, WM_LBUTTONUP, 40, kVorlaxItemHeight + kVorlaxSeparatorHeight + 5);
@@ -247,15 +250,16 @@ TEST_F(VorlaxTest, APressOnAnotherWindowOfTheOwnersWindowClosesTheMenuAndReaches
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"VorlaxTestButton";
   RegisterClassW(&wc);
-  HWND button = CreateWindowExW(0, L"VorlaxTestButton", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, owner_, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+  HWND button = CreateWindowExW(0, L"VorlaxTestButton", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, owner_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(button, nullptr);
   g_ButtonInput.clear();
 
   // Under the menu's capture: the press arrives at the menu, over the button (screen 120,120).
   HWND menu = Open();
   ASSERT_NE(menu, nullptr);
-  PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(120 - 200), static_cast<WORD>(120 - 150)));
+  PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON,
+               MAKELPARAM(static_cast<WORD>(120 - 200), static_cast<WORD>(120 - 150)));
   Pump();
   EXPECT_FALSE(IsWindow(menu));
   PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
@@ -312,11 +316,13 @@ TEST_F(VorlaxTest, UnusableArgumentsOpenNothing) {
     int32_t height;
     int32_t width;
   } cases[] = {
-      {nullptr, &item, 1, 20, 100},  {owner_, nullptr, 1, 20, 100}, {owner_, &item, 0, 20, 100},
-      {owner_, &item, 1, 0, 100},    {owner_, &item, 1, 20, 0},     {owner_, &item, 100000, 20, 100},
+      {nullptr, &item, 1, 20, 100}, {owner_, nullptr, 1, 20, 100}, {owner_, &item, 0, 20, 100},
+      {owner_, &item, 1, 0, 100},   {owner_, &item, 1, 20, 0},     {owner_, &item, 100000, 20, 100},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(lib_.CreateVorlax(c.owner, c.height, c.width, 0, 0, 0, 0, 0, nullptr, 0, nullptr, c.items, c.count), 0);
+    EXPECT_EQ(
+        lib_.CreateVorlax(c.owner, c.height, c.width, 0, 0, 0, 0, 0, nullptr, 0, nullptr, c.items, c.count),
+        0);
     EXPECT_EQ(FindWindowW(MenuClass(), nullptr), nullptr);
   }
   // A caption without its terminator is read up to its last unit.
@@ -344,19 +350,20 @@ TEST_F(VorlaxTest, ShowsForALook) {
   if (!pause) GTEST_SKIP() << "VORLAX_TEST_PAUSE=<seconds> keeps a menu open for a screenshot";
   // The skin the build draws.
   std::u16string skins = plat::ProgramFolder() + u"..\\skins\\";
-  std::u16string names[kVorlaxImageCount] = {u"menu_nr.bmp",    u"menu_ov.bmp",    u"menu_ov.bmp",    u"menu_nr.bmp",
-                                             u"menusub_nr.bmp", u"menusub_ov.bmp", u"menusub_ov.bmp", u"menusub_nr.bmp"};
+  std::u16string names[kVorlaxImageCount] = {u"menu_nr.bmp",    u"menu_ov.bmp",    u"menu_ov.bmp",
+                                             u"menu_nr.bmp",    u"menusub_nr.bmp", u"menusub_ov.bmp",
+                                             u"menusub_ov.bmp", u"menusub_nr.bmp"};
   const char16_t* images[kVorlaxImageCount];
   for (int i = 0; i < kVorlaxImageCount; ++i) {
     names[i] = skins + names[i];
     images[i] = names[i].c_str();
   }
-  VorlaxItem items[] = {{kVorlaxItemNormal, 1, u"New folder"},   {kVorlaxItemNormal, 2, u"New macro"},
-                        {kVorlaxItemSub, 3, u"Import macro"},    {kVorlaxItemSub, 4, u"Export macro"},
-                        {kVorlaxItemNormal, 5, u"Rename"},       {kVorlaxItemNormal, 6, u"Delete"}};
+  VorlaxItem items[] = {{kVorlaxItemNormal, 1, u"New folder"}, {kVorlaxItemNormal, 2, u"New macro"},
+                        {kVorlaxItemSub, 3, u"Import macro"},  {kVorlaxItemSub, 4, u"Export macro"},
+                        {kVorlaxItemNormal, 5, u"Rename"},     {kVorlaxItemNormal, 6, u"Delete"}};
   const uint32_t frame = 0x323232;
-  ASSERT_EQ(lib_.CreateVorlax(owner_, kVorlaxItemHeight, 150, 200, 150, 0xCDC8C8, 0xFFFFFF, 0xFFAA00, images, 0x337,
-                              &frame, items, 6),
+  ASSERT_EQ(lib_.CreateVorlax(owner_, kVorlaxItemHeight, 150, 200, 150, 0xCDC8C8, 0xFFFFFF, 0xFFAA00, images,
+                              0x337, &frame, items, 6),
             1);
   HWND menu = FindWindowW(MenuClass(), nullptr);
   ASSERT_NE(menu, nullptr);
@@ -367,7 +374,9 @@ TEST_F(VorlaxTest, ShowsForALook) {
     Sleep(20);
   }
   Pump();
-  for (const auto& pick : g_Picks) std::printf("picked value %u, menu %#x\n", static_cast<unsigned>(pick.first), static_cast<unsigned>(pick.second));
+  for (const auto& pick : g_Picks)
+    std::printf("picked value %u, menu %#x\n", static_cast<unsigned>(pick.first),
+                static_cast<unsigned>(pick.second));
   std::printf("%s\n", IsWindow(menu) ? "menu still open" : "menu closed");
 }
 
@@ -394,9 +403,11 @@ TEST(VorlaxBinding, AllFourExportsOrNone) {
   ASSERT_TRUE(CopyFileW(W(BuiltLibrary()).c_str(), dll.c_str(), FALSE));
   ASSERT_TRUE(BindMenuLibrary(U(folder)));
   EXPECT_NE(g_MenuLibrary.DllPreTranslateMessage, nullptr);
-  const wchar_t* names[kVorlaxImageCount] = {L"menu_nr.bmp",    L"menu_ov.bmp",    L"menu_ov.bmp",    L"menu_nr.bmp",
-                                             L"menusub_nr.bmp", L"menusub_ov.bmp", L"menusub_ov.bmp", L"menusub_nr.bmp"};
-  for (int i = 0; i < kVorlaxImageCount; ++i) EXPECT_EQ(W(g_MenuLibrary.imagePaths[i]), folder + L"skins\\" + names[i]);
+  const wchar_t* names[kVorlaxImageCount] = {L"menu_nr.bmp",    L"menu_ov.bmp",    L"menu_ov.bmp",
+                                             L"menu_nr.bmp",    L"menusub_nr.bmp", L"menusub_ov.bmp",
+                                             L"menusub_ov.bmp", L"menusub_nr.bmp"};
+  for (int i = 0; i < kVorlaxImageCount; ++i)
+    EXPECT_EQ(W(g_MenuLibrary.imagePaths[i]), folder + L"skins\\" + names[i]);
   UnbindMenuLibrary();
   EXPECT_EQ(g_MenuLibrary.module, nullptr);
   EXPECT_TRUE(DeleteFileW(dll.c_str()));  // unloaded: nothing holds the file

@@ -1,7 +1,7 @@
 // The window base under a real message loop: the object sees its messages, a modal loop ends with
 // its result and gives the owner back, and keys can be taken before dispatch.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "controls/gdi_win.h"
 #include "controls/window_base_win.h"
@@ -78,10 +78,11 @@ TEST(WindowBase, ProcessFiltersSeeMessagesFirst) {
 // must end there, or the system keeps polling the hidden button for as long as we sit in the tray.
 TEST(WindowBase, HidingEndsTheMouseTrackingOfAWindowInside) {
   Probe window;
-  ASSERT_TRUE(window.Create(L"VelkorTestProbe", WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 300, 200}, nullptr, L"probe"));
+  ASSERT_TRUE(window.Create(L"VelkorTestProbe", WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 300, 200}, nullptr,
+                            L"probe"));
   Probe button;
-  ASSERT_TRUE(button.Create(L"VelkorTestProbe", WS_CHILD | WS_VISIBLE, 0, RECT{20, 20, 80, 60}, window.hwnd(), L"",
-                            1));
+  ASSERT_TRUE(button.Create(L"VelkorTestProbe", WS_CHILD | WS_VISIBLE, 0, RECT{20, 20, 80, 60}, window.hwnd(),
+                            L"", 1));
   SetCursorPos(150, 140);
   ui::TrackMouseLeave(button.hwnd());
   TRACKMOUSEEVENT query = {sizeof query, TME_QUERY, nullptr, 0};
@@ -115,7 +116,8 @@ TEST(WindowBase, OnlyAWindowWithABorderCaptionScrollBarOrEdgeHasAFrame) {
   };
   for (const auto& c : cases) {
     Probe child;
-    ASSERT_TRUE(child.Create(L"VelkorTestProbe", c.style, c.exStyle, RECT{10, 10, 110, 90}, parent.hwnd(), L"", 1));
+    ASSERT_TRUE(
+        child.Create(L"VelkorTestProbe", c.style, c.exStyle, RECT{10, 10, 110, 90}, parent.hwnd(), L"", 1));
     EXPECT_EQ(ui::HasFrame(child.hwnd()), c.framed) << std::hex << c.style << " " << c.exStyle;
   }
 }

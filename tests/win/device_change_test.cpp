@@ -43,7 +43,9 @@ class DeviceChangeTest : public ::testing::Test {
     ASSERT_EQ(BindDeviceLibraryFrom(&driver, nullptr, plat::ProgramFolder() + u"..\\sim\\Lodrex.dll"), 1);
     ASSERT_EQ(driver.FindDev(), 1);
     ui.hideMainWindow = [this] { ++hidden; };
-    ui.showInfoBalloon = [this](const std::u16string& text, const std::u16string&) { balloons.push_back(text); };
+    ui.showInfoBalloon = [this](const std::u16string& text, const std::u16string&) {
+      balloons.push_back(text);
+    };
   }
   void TearDown() override { plat::ResetTestHooks(); }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "log/log.h"
 #include "device/device_listener.h"
 #include "device/os_link.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
 
@@ -24,8 +24,8 @@ class PipeReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int serial = 0;
-    std::wstring name = L"\\\\.\\pipe\\velkor-listener-" + std::to_wstring(GetCurrentProcessId()) +
-                        L"-" + std::to_wstring(++serial);
+    std::wstring name = L"\\\\.\\pipe\\velkor-listener-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(++serial);
     server_ = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
                                PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0, nullptr);
     ASSERT_NE(server_, INVALID_HANDLE_VALUE);
@@ -130,10 +130,8 @@ TEST_F(PipeReadTest, ListenerPostsWhatArrivesAndStopsPromptly) {
   MSG msg{};
   bool got = false;
   for (DWORD start = GetTickCount(); !got && GetTickCount() - start < 5000;) {
-    if (PeekMessageW(&msg, window, WM_DEVICE_INPUT, WM_DEVICE_INPUT, PM_REMOVE))
-      got = true;
-    else
-      Sleep(5);
+    if (PeekMessageW(&msg, window, WM_DEVICE_INPUT, WM_DEVICE_INPUT, PM_REMOVE)) got = true;
+    else Sleep(5);
   }
   // The next read is pending by now or soon; the stop event must end it without a time-out.
   DWORD before = GetTickCount();

@@ -2,8 +2,8 @@
 // user's keys and clicks reach it. With VELKOR_SHOT_DIR set, the test also stops at each page
 // until an outside script has taken a screenshot (it deletes <dir>\<name>.ready), and the
 // windows draw from the skin folder beside the test program's folder (build/win/skins).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
@@ -18,7 +18,7 @@
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "controls/menu_library.h"
-#include "dialogs/key_fun_pick_dlg_win.h"
+#include "dialogs/key_fun_pick_win.h"
 #include "macro/macro_files.h"
 #include "macro/macro_record.h"
 #include "platform/platform.h"
@@ -59,7 +59,8 @@ class KeyFunPickDlgTest : public ::testing::Test {
       BindMenuLibrary(plat::ProgramFolder() + u"..\\vorlax\\");
     } else {
       folder.Picture(L"pickfundlg.png", 550, 360, 0x202020);
-      for (const wchar_t* name : {L"btn2_nr.png", L"btn2_ov.png", L"btn2_dn.png"}) folder.Picture(name, 150, 40, 0x404040);
+      for (const wchar_t* name : {L"btn2_nr.png", L"btn2_ov.png", L"btn2_dn.png"})
+        folder.Picture(name, 150, 40, 0x404040);
       for (const wchar_t* name : {L"btn_nr.png", L"btn_ov.png"}) folder.Picture(name, 57, 30, 0x505050);
       for (const wchar_t* name : {L"combo_nr.png", L"combo_ov.png"}) folder.Picture(name, 137, 24, 0x303030);
       folder.Picture(L"button_nr.png", 223, 25, 0x303030);
@@ -139,7 +140,7 @@ TEST_F(KeyFunPickDlgTest, CombinationPageTakesEveryKeyAndOkReturnsTheCombination
     Click(picker, Button(picker, u"Key combination"));
     PostKey(picker, VK_CONTROL, 0x1D, false);
     PostKey(picker, 'C', 0x2E, false);
-    PostKey(picker, 'C', 0x2E, false);  // auto-repeat
+    PostKey(picker, 'C', 0x2E, false);        // auto-repeat
     PostKey(picker, VK_ESCAPE, 0x01, false);  // a key like any other here: the picker stays
     PostKey(picker, VK_ESCAPE, 0x01, true);
     PostKey(picker, 'C', 0x2E, true);
@@ -246,7 +247,8 @@ double MsSince(const LARGE_INTEGER& start) {
   LARGE_INTEGER now, frequency;
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&frequency);
-  return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
 }
 
 // Time from the call to the window on the screen, measured by a watcher thread that polls
@@ -290,16 +292,18 @@ TEST_F(KeyFunPickDlgTest, OpensAndShowsALibraryOfTwoThousandMacrosQuickly) {
     pageMs = MsSince(t);
     HWND tree = FindWindowExW(picker, nullptr, L"VelkorTreeCtrlEx", nullptr);
     // Filled: the rows overflow the list, so its scroll bar shows.
-    if (skintest::WaitFor([&] { return IsWindowVisible(FindWindowExW(tree, nullptr, L"VelkorScrollBar", nullptr)); }))
+    if (skintest::WaitFor(
+            [&] { return IsWindowVisible(FindWindowExW(tree, nullptr, L"VelkorScrollBar", nullptr)); }))
       filledMs = MsSince(t);
     QueryPerformanceCounter(&t);
     treePixels = skintest::Capture(tree).pixels.size();
     treeDrawMs = MsSince(t);
     PostMessageW(picker, WM_CLOSE, 0, 0);
   });
-  std::printf("picker shown: first %.1f ms, then %.1f ms; one whole draw %.1f ms; macro page shown %.1f ms, "
-              "filled with 2000 macros %.1f ms; tree draw %.1f ms\n", coldMs, warmMs, drawMs, pageMs, filledMs,
-              treeDrawMs);
+  std::printf(
+      "picker shown: first %.1f ms, then %.1f ms; one whole draw %.1f ms; macro page shown %.1f ms, "
+      "filled with 2000 macros %.1f ms; tree draw %.1f ms\n",
+      coldMs, warmMs, drawMs, pageMs, filledMs, treeDrawMs);
   EXPECT_GT(treePixels, 0u);
   EXPECT_GE(filledMs, 0);
   EXPECT_EQ(MacroList.GetCount(), 2000u);

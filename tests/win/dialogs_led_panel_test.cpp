@@ -5,8 +5,8 @@
 //
 // With VELKOR_SHOTS set to a folder that holds a program folder's skins\ and text.xml, the test
 // draws with that skin and leaves captures of the panel there (led-*.bmp).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -17,7 +17,7 @@
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "controls/menu_library.h"
-#include "dialogs/led_dlg_win.h"
+#include "dialogs/led_panel_win.h"
 #include "skin_fixture_win.h"
 
 namespace {

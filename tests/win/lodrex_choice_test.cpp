@@ -38,7 +38,7 @@ TEST(LodrexKeyboardChoice, EveryCollectionComesFromTheFirstKeyboardThatOpensWhol
   for (size_t kind = 0; kind < 4; ++kind) {
     Bench ok = TwoKeyboards(kind);
     EXPECT_EQ(ok.Pick(), 100 + 2 * kind);  // keyboard A
-    EXPECT_EQ(ok.closed.size(), 3u);        // A's other collections were only tried
+    EXPECT_EQ(ok.closed.size(), 3u);       // A's other collections were only tried
 
     // A's lighting collection (index 2) will not open: every kind, even those of A that would
     // open, now comes from B, so that the four handles never mix two keyboards.

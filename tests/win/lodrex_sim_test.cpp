@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "log/log.h"
 #include "config/layout.h"
 #include "config/settings.h"
 #include "device/apply.h"
 #include "device/device_listener.h"
 #include "device/usb_driver.h"
+#include "log/log.h"
 #include "macro/macro_record.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
@@ -41,7 +41,8 @@ class LodrexSimTest : public ::testing::TestWithParam<Face> {
     if (GetParam() == Face::kSimulatedLibrary) {
       dll_ = folder_ + L"Lodrex.dll";
       std::u16string built = plat::ProgramFolder() + u"..\\sim\\Lodrex.dll";
-      ASSERT_TRUE(CopyFileW(W(built).c_str(), dll_.c_str(), FALSE)) << "no simulated Lodrex.dll at " << u16::ToUtf8(built);
+      ASSERT_TRUE(CopyFileW(W(built).c_str(), dll_.c_str(), FALSE))
+          << "no simulated Lodrex.dll at " << u16::ToUtf8(built);
     } else {
       std::string folder = VELKOR_HIDTEST_DIR;
       std::wstring hidtest(folder.begin(), folder.end());
@@ -56,8 +57,8 @@ class LodrexSimTest : public ::testing::TestWithParam<Face> {
     SetEnvironmentVariableW(L"LODREX_SIM_LOG", log_.c_str());
     SetEnvironmentVariableW(L"LODREX_SIM_VID", L"0x1A2C");
     SetEnvironmentVariableW(L"LODREX_SIM_PID", L"0x0E24");
-    for (const wchar_t* v : {L"LODREX_SIM_COUNT", L"LODREX_SIM_FAIL", L"LODREX_SIM_PRODUCT", L"LODREX_SIM_BUSY",
-                             L"LODREX_SIM_UNPLUG"})
+    for (const wchar_t* v : {L"LODREX_SIM_COUNT", L"LODREX_SIM_FAIL", L"LODREX_SIM_PRODUCT",
+                             L"LODREX_SIM_BUSY", L"LODREX_SIM_UNPLUG"})
       SetEnvironmentVariableW(v, nullptr);
 
     std::memset(&g_Settings, 0, sizeof g_Settings);
@@ -82,8 +83,7 @@ class LodrexSimTest : public ::testing::TestWithParam<Face> {
   // Environment first: the library reads it once, when first called.
   CUSBDriver& Bind() {
     driver_ = std::make_unique<CUSBDriver>();
-    EXPECT_EQ(BindDeviceLibraryFrom(driver_.get(), nullptr,
-                                    std::u16string(dll_.begin(), dll_.end())), 1);
+    EXPECT_EQ(BindDeviceLibraryFrom(driver_.get(), nullptr, std::u16string(dll_.begin(), dll_.end())), 1);
     if (GetParam() == Face::kSystemLayer) {
       // Wine's own hid.dll would find no keyboard and make every test fail for another reason.
       wchar_t hid[MAX_PATH] = {};
@@ -183,7 +183,8 @@ TEST_P(LodrexSimTest, NoKeyboardOtherIdentifiersOrProductMeanAbsent) {
       for (uint32_t h : {d.m_hMatrix.load(), d.m_hLed.load(), d.m_hColor.load(), d.m_hMacro.load()}) {
         wchar_t path[512] = {};
         GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h)), path, 512, 0);
-        EXPECT_NE(std::wstring(path).find(L"#8&"), std::wstring::npos) << u16::ToUtf8(std::u16string(path, path + wcslen(path)));
+        EXPECT_NE(std::wstring(path).find(L"#8&"), std::wstring::npos)
+            << u16::ToUtf8(std::u16string(path, path + wcslen(path)));
       }
     }
     driver_.reset();  // unloads the library, so the next case reads the environment again
@@ -217,7 +218,10 @@ TEST_P(LodrexSimTest, WireLogHasOneLinePerSendWithCollectionAndBytes) {
   EXPECT_EQ(m[1], "42");
   EXPECT_EQ(m[2], "42");
   EXPECT_EQ(m[3], "ok");
-  EXPECT_EQ(m[4], "0a" "0201ab" + std::string(2 * 38, '0'));
+  EXPECT_EQ(m[4],
+            "0a"
+            "0201ab" +
+                std::string(2 * 38, '0'));
   ASSERT_TRUE(std::regex_match(wire[1], m, line));
   EXPECT_EQ(m[1], "42");
   EXPECT_EQ(m[3], "fail");
@@ -289,10 +293,10 @@ TEST_P(LodrexSimTest, KeyboardPulledOutMidApplyFailsThenComesBackAsNewDevice) {
     std::smatch m;
     shape.push_back(std::regex_match(l, m, line) ? m[1].str() + " " + m[3].str() : l);
   }
-  EXPECT_EQ(shape, (std::vector<std::string>{"col=42 len=42 ok 0a", "col=146 len=146 ok 0b", "col=577 len=577 fail 09",
-                                             "col=577 len=577 fail 09", "col=577 len=577 fail 09", "col=42 len=42 ok 0a",
-                                             "col=146 len=146 ok 0b", "col=577 len=577 ok 09",
-                                             "col=42 len=42 fail 0a"}));
+  EXPECT_EQ(shape, (std::vector<std::string>{
+                       "col=42 len=42 ok 0a", "col=146 len=146 ok 0b", "col=577 len=577 fail 09",
+                       "col=577 len=577 fail 09", "col=577 len=577 fail 09", "col=42 len=42 ok 0a",
+                       "col=146 len=146 ok 0b", "col=577 len=577 ok 09", "col=42 len=42 fail 0a"}));
 }
 
 // The handles this process holds, from the system's list of every process's handles (Wine

@@ -25,7 +25,8 @@ TEST(FileNamesOnTheSystem, EveryUnitTheSystemUpperCasesIsOneNameForTheComparison
     if (c >= 0xD800 && c < 0xE000) continue;
     const char16_t system = static_cast<char16_t>(upcase(static_cast<WCHAR>(c)));
     if (plat::FileNameUpper(static_cast<char16_t>(c)) == plat::FileNameUpper(system)) continue;
-    if (++mismatches <= 10) ADD_FAILURE() << std::hex << "U+" << c << " -> U+" << static_cast<uint32_t>(system);
+    if (++mismatches <= 10)
+      ADD_FAILURE() << std::hex << "U+" << c << " -> U+" << static_cast<uint32_t>(system);
   }
   EXPECT_EQ(mismatches, 0);
 }
@@ -35,7 +36,8 @@ class FileNamesOnDisk : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    m_dir = U(temp) + u"velkor-names-" + std::u16string(1, static_cast<char16_t>(u'a' + GetCurrentProcessId() % 26));
+    m_dir = U(temp) + u"velkor-names-" +
+            std::u16string(1, static_cast<char16_t>(u'a' + GetCurrentProcessId() % 26));
     CreateDirectoryW(W(m_dir), nullptr);
   }
   void TearDown() override {
@@ -56,7 +58,7 @@ TEST_F(FileNamesOnDisk, TheSystemTakesEveryRefusedNameForAnotherPlaceOrADevice) 
   ASSERT_TRUE(plat::WriteWholeFile(m_dir + u"\\Games\\x.mck", "x", 1));
   wchar_t full[MAX_PATH];
   struct Case {
-    std::u16string name;  // as a folder below m_dir
+    std::u16string name;         // as a folder below m_dir
     std::u16string systemReads;  // what the system makes of m_dir\name ("" = a device)
   } cases[] = {
       {u"..", m_dir.substr(0, m_dir.rfind(u'\\'))},
@@ -74,8 +76,7 @@ TEST_F(FileNamesOnDisk, TheSystemTakesEveryRefusedNameForAnotherPlaceOrADevice) 
     const std::u16string got = U(full);
     if (c.systemReads.empty())
       EXPECT_EQ(got.compare(0, 4, u"\\\\.\\"), 0) << std::string(got.begin(), got.end());
-    else
-      EXPECT_TRUE(plat::SameFileName(got, c.systemReads)) << std::string(got.begin(), got.end());
+    else EXPECT_TRUE(plat::SameFileName(got, c.systemReads)) << std::string(got.begin(), got.end());
   }
   // The trailing dot names the folder that is there: its file is found through it.
   EXPECT_TRUE(plat::PathExists(m_dir + u"\\Games.\\x.mck"));

@@ -65,11 +65,11 @@ const char kTricky[] =
     "again=11\r\n"
     "dup=third\r\n";
 
-const char16_t* const kKeys[] = {u"hex",  u"hexupper", u"lead",  u"neg",   u"pos",     u"junk",
-                                 u"octal", u"neghex",  u"quoted", u"squoted", u"inline", u"word",
-                                 u"empty", u"blanks",  u"big",   u"huge",  u"spaced key", u"mixed",
-                                 u"MIXED", u"dup",     u"long",  u"list",  u"half",    u"noequals",
-                                 u"eqonly", u"late",   u"again", u"missing"};
+const char16_t* const kKeys[] = {u"hex",    u"hexupper", u"lead",   u"neg",     u"pos",        u"junk",
+                                 u"octal",  u"neghex",   u"quoted", u"squoted", u"inline",     u"word",
+                                 u"empty",  u"blanks",   u"big",    u"huge",    u"spaced key", u"mixed",
+                                 u"MIXED",  u"dup",      u"long",   u"list",    u"half",       u"noequals",
+                                 u"eqonly", u"late",     u"again",  u"missing"};
 
 TEST(IniReader, IntegersMatchTheSystem) {
   IniFile f(u"velkor_ini_int.ini", kTricky);

@@ -12,8 +12,8 @@
 
 #include "bench_clock_win.h"
 #include "config/settings.h"
-#include "controls/macro_tree_mirror.h"
-#include "controls/tree_model.h"
+#include "controls/tree_ctrl.h"
+#include "dialogs/macro_tree_mirror.h"
 #include "macro/macro_files.h"
 #include "macro/macro_library.h"
 #include "macro/macro_library_commands.h"

@@ -49,7 +49,8 @@ void ForEachItem(const std::wstring& text, Each each) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find_first_of(L",;", start);
-    std::wstring item = Trimmed(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+    std::wstring item =
+        Trimmed(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
     if (!item.empty()) each(item);
     if (end == std::wstring::npos) break;
     start = end + 1;
@@ -118,25 +119,22 @@ void KeyboardModel::ConfigureLocked(const std::wstring& folder) {
     long report = 0, sends = -1;
     if (Decimal(item.substr(0, colon), 255, report) && (limit == L"*" || Decimal(limit, 0x7FFFFFFF, sends)))
       m_failRules.push_back({static_cast<int>(report), sends});
-    else
-      Refuse("LODREX_SIM_FAIL", item, "*, a decimal report number, or number:count (10:2, 10:*)");
+    else Refuse("LODREX_SIM_FAIL", item, "*, a decimal report number, or number:count (10:2, 10:*)");
   });
   ForEachItem(Env(L"LODREX_SIM_BUSY"), [this](const std::wstring& item) {
     size_t colon = item.find(L':');
     long keyboard = 0, report = 0;
-    bool ok = colon == std::wstring::npos
-                  ? Decimal(item, 255, report)
-                  : Decimal(item.substr(0, colon), 16, keyboard) && keyboard > 0 &&
-                        Decimal(item.substr(colon + 1), 255, report);
-    if (ok)
-      m_busy.push_back({static_cast<int>(keyboard) - 1, static_cast<int>(report)});
-    else
-      Refuse("LODREX_SIM_BUSY", item, "decimal report numbers, or keyboard:report (11, 2:11)");
+    bool ok = colon == std::wstring::npos ? Decimal(item, 255, report)
+                                          : Decimal(item.substr(0, colon), 16, keyboard) && keyboard > 0 &&
+                                                Decimal(item.substr(colon + 1), 255, report);
+    if (ok) m_busy.push_back({static_cast<int>(keyboard) - 1, static_cast<int>(report)});
+    else Refuse("LODREX_SIM_BUSY", item, "decimal report numbers, or keyboard:report (11, 2:11)");
   });
   std::wstring unplug = Env(L"LODREX_SIM_UNPLUG");
   if (!unplug.empty() && !Decimal(unplug, 0x7FFFFFFF, m_unplugAfter)) {
     m_unplugAfter = -1;
-    Refuse("LODREX_SIM_UNPLUG", unplug, "the decimal number of reports after which the keyboard is pulled out");
+    Refuse("LODREX_SIM_UNPLUG", unplug,
+           "the decimal number of reports after which the keyboard is pulled out");
   }
   m_logPath = Env(L"LODREX_SIM_LOG");
   if (m_logPath.empty()) m_logPath = folder + L"lodrex-sim.log";
@@ -191,7 +189,8 @@ std::vector<CollectionRef> KeyboardModel::Attached() {
 }
 
 bool KeyboardModel::LiveLocked(const CollectionRef& c) const {
-  if (c.keyboard < 0 || static_cast<size_t>(c.keyboard) >= m_keyboards.size() || c.kind < 0 || c.kind >= kKinds)
+  if (c.keyboard < 0 || static_cast<size_t>(c.keyboard) >= m_keyboards.size() || c.kind < 0 ||
+      c.kind >= kKinds)
     return false;
   const Keyboard& kb = m_keyboards[c.keyboard];
   return !kb.unplugged && kb.plug == c.plug;

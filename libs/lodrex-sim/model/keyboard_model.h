@@ -36,7 +36,7 @@ constexpr uint16_t kVendorUsage = 1;
 struct CollectionKind {
   uint32_t featureLength;  // report identifier included; 0: no feature report
   uint8_t reportId;
-  uint32_t inputLength;    // 0: the collection delivers no input report
+  uint32_t inputLength;  // 0: the collection delivers no input report
   uint8_t inputReportId;
   uint16_t usagePage, usage;
 };
@@ -105,8 +105,8 @@ class KeyboardModel {
   struct Keyboard {
     uint32_t plug = 0;
     long reportsTaken = 0;
-    bool unplugged = false;      // pulled out, not yet seen missing by an enumeration
-    bool missedOnce = false;     // one enumeration has not listed it
+    bool unplugged = false;   // pulled out, not yet seen missing by an enumeration
+    bool missedOnce = false;  // one enumeration has not listed it
     bool pulledBefore = false;
   };
 

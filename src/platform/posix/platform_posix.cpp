@@ -287,7 +287,8 @@ bool ListDirectory(const std::u16string& folder, std::vector<DirEntry>& out) {
     if (::stat(full.c_str(), &st) == 0) {
       entry.isDirectory = S_ISDIR(st.st_mode);
       entry.size = static_cast<int64_t>(st.st_size);
-      entry.writeTime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+      entry.writeTime =
+          static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(st.st_mtim.tv_nsec);
     }
     out.push_back(entry);
   }
@@ -454,8 +455,8 @@ bool DecodeCodePage(uint32_t codePage, const void* data, size_t size, std::u16st
     size_t r = ::iconv(cd, &in, &inLeft, &dest, &destLeft);
     const char* produced = buffer.data();
     for (; produced + 1 < dest; produced += 2)
-      out += static_cast<char16_t>(static_cast<uint8_t>(produced[0]) |
-                                   (static_cast<uint8_t>(produced[1]) << 8));
+      out +=
+          static_cast<char16_t>(static_cast<uint8_t>(produced[0]) | (static_cast<uint8_t>(produced[1]) << 8));
     if (r != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) continue;
     // A byte that starts no character of the page (or a cut-off one at the end): one
@@ -492,9 +493,7 @@ std::u16string ErrorText(uint32_t code) {
     case kErrDiskFull:
     case kErrHandleDiskFull: text = u"There is not enough space on the disk."; break;
     case kErrInvalidParameter: text = u"The parameter is incorrect."; break;
-    case kErrInvalidName:
-      text = u"The filename, directory name, or volume label syntax is incorrect.";
-      break;
+    case kErrInvalidName: text = u"The filename, directory name, or volume label syntax is incorrect."; break;
     case kErrAlreadyExists: text = u"Cannot create a file when that file already exists."; break;
     case kErrFilenameTooLong: text = u"The filename or extension is too long."; break;
     default: return u16::Format(u"Error %u\r\n", code);
@@ -543,8 +542,7 @@ std::u16string IniGetString(const std::u16string& section, const std::u16string&
   return IniFile(path).GetString(section, key, defaultValue, bufferUnits);
 }
 
-IniFile::IniFile(std::u16string path)
-    : m_path(std::move(path)), m_table(IniText(m_path)), m_parsed(true) {}
+IniFile::IniFile(std::u16string path) : m_path(std::move(path)), m_table(IniText(m_path)), m_parsed(true) {}
 
 void* LoadDynamicLibrary(const std::u16string& path) {
   void* h = ::dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/ini_reader.h"
+#include "platform/platform.h"
 #include "platform/u16.h"
 
 namespace plat {
@@ -50,20 +50,20 @@ File OpenFile(const std::u16string& path, FileMode mode) {
   HANDLE h = INVALID_HANDLE_VALUE;
   switch (mode) {
     case FileMode::ReadExisting:
-      h = ::CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      h = ::CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
       break;
     case FileMode::ReadShared:
-      h = ::CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      h = ::CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
       break;
     case FileMode::CreateAlways:
-      h = ::CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      h = ::CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       break;
     case FileMode::CreateNew:
-      h = ::CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      h = ::CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       break;
   }
   if (h == INVALID_HANDLE_VALUE) return file;
@@ -191,7 +191,8 @@ bool ListDirectory(const std::u16string& folder, std::vector<DirEntry>& out) {
     if (name == u"." || name == u"..") continue;
     DirEntry entry{name, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, IsLinkData(fd)};
     entry.size = (static_cast<int64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-    entry.writeTime = (static_cast<uint64_t>(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
+    entry.writeTime =
+        (static_cast<uint64_t>(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
     out.push_back(entry);
   } while (::FindNextFileW(h, &fd));
   ::FindClose(h);
@@ -269,7 +270,8 @@ void DebugOutput(const std::u16string& text) {
 
 std::string ToNarrow(const std::u16string& text) {
   if (text.empty()) return std::string();
-  int n = ::WideCharToMultiByte(CP_ACP, 0, W(text), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  int n =
+      ::WideCharToMultiByte(CP_ACP, 0, W(text), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
   if (n > 0)
     ::WideCharToMultiByte(CP_ACP, 0, W(text), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
@@ -278,9 +280,9 @@ std::string ToNarrow(const std::u16string& text) {
 
 std::u16string ErrorText(uint32_t code) {
   wchar_t* buffer = nullptr;
-  DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::u16string out;
   if (n && buffer) out.assign(reinterpret_cast<const char16_t*>(buffer), n);
   if (buffer) ::LocalFree(buffer);
@@ -330,10 +332,12 @@ std::u16string ProfileText(const std::u16string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes) || bytes.empty()) return std::u16string();
   const std::string raw(bytes.begin(), bytes.end());
-  if (raw.compare(0, 2, "\xFF\xFE") == 0 || raw.compare(0, 3, "\xEF\xBB\xBF") == 0) return ini::DecodeFile(raw);
+  if (raw.compare(0, 2, "\xFF\xFE") == 0 || raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return ini::DecodeFile(raw);
   if (raw.compare(0, 2, "\xFE\xFF") == 0) {
     std::u16string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]);
     return text;
   }
   std::u16string text;
@@ -345,7 +349,8 @@ std::u16string ProfileText(const std::u16string& path) {
 
 // Read once and answered from memory: the system's functions open the file again for every key,
 // which cfg.ini's hundred and more keys turned into a visible part of start-up.
-IniFile::IniFile(std::u16string path) : m_path(std::move(path)), m_table(ProfileText(m_path)), m_parsed(true) {}
+IniFile::IniFile(std::u16string path)
+    : m_path(std::move(path)), m_table(ProfileText(m_path)), m_parsed(true) {}
 
 bool DecodeCodePage(uint32_t codePage, const void* data, size_t size, std::u16string& out) {
   out.clear();

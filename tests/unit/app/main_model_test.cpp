@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "config/layout.h"
-#include "profile/profile.h"
 #include "platform/u16.h"
+#include "profile/profile.h"
 #include "unit/app/three_key_layout.h"
 
 namespace {

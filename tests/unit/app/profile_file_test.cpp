@@ -75,7 +75,7 @@ TEST_F(ProfileFileTest, ExportHoldsTheRecordAndEachUsedMacroOnce) {
   PROFILEINFO p = MakeProfile(0x10, u"Arena");
   GiveMacro(p, 3, 0x222);
   GiveMacro(p, 7, 0x111);
-  GiveMacro(p, 9, 0x222);  // the same macro again takes no second slot
+  GiveMacro(p, 9, 0x222);   // the same macro again takes no second slot
   GiveMacro(p, 11, 0x999);  // no such macro: no slot
   std::vector<uint8_t> file;
   ASSERT_EQ(BuildProfileFile(p, file), ProfileFileError::None);

@@ -82,10 +82,9 @@ class StartupTest : public ::testing::Test {
   }
 
   void WriteTexts(const std::string& title, const std::string& version, const std::string& mutex) {
-    root.WriteText("program/text.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><tc_title>" + title +
-                       "</tc_title><tc_mutex>" + mutex + "</tc_mutex><tc_version>" + version +
-                       "</tc_version></config>\n");
+    root.WriteText("program/text.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><tc_title>" +
+                                           title + "</tc_title><tc_mutex>" + mutex +
+                                           "</tc_mutex><tc_version>" + version + "</tc_version></config>\n");
   }
   void WriteSkin(const std::u16string& text, size_t size) {
     std::vector<uint8_t> bytes(size, 0);
@@ -111,9 +110,9 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, RunsTheStepsInOrderAndLogsLaunchAndExit) {
   FakeHost host;
-  std::vector<std::string> expected = {"StartGdiplus",        "PrefetchSkin", "GetOsVersion",
-                                       "MakeDpiAware",        "CreateInstanceMutex", "RunMainWindow",
-                                       "StopGdiplus",         "CloseInstanceMutex"};
+  std::vector<std::string> expected = {"StartGdiplus", "PrefetchSkin",        "GetOsVersion",
+                                       "MakeDpiAware", "CreateInstanceMutex", "RunMainWindow",
+                                       "StopGdiplus",  "CloseInstanceMutex"};
   EXPECT_EQ(Run(host), expected);
   EXPECT_EQ(host.mutexName, u"TEST_MUTEX");
   ASSERT_GE(log.size(), 4u);

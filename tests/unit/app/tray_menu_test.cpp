@@ -22,8 +22,12 @@ TEST(TrayMenu, OpenALineAndExitAndOnlyItsOwnPicksAct) {
   EXPECT_EQ(TrayMenuCommand(items[0].dwValue, kTrayMenuNumber), kTrayCommandOpen);
   EXPECT_EQ(TrayMenuCommand(items[2].dwValue, kTrayMenuNumber), kTrayCommandExit);
   // Another menu's number, a separator's value, or anything posted from outside: nothing.
-  const struct { uintptr_t value, number; } ignored[] = {
-      {kTrayCommandExit, 2}, {items[1].dwValue, kTrayMenuNumber}, {0x6002, kTrayMenuNumber}, {~uintptr_t{0}, ~uintptr_t{0}}};
+  const struct {
+    uintptr_t value, number;
+  } ignored[] = {{kTrayCommandExit, 2},
+                 {items[1].dwValue, kTrayMenuNumber},
+                 {0x6002, kTrayMenuNumber},
+                 {~uintptr_t{0}, ~uintptr_t{0}}};
   for (const auto& pick : ignored) EXPECT_EQ(TrayMenuCommand(pick.value, pick.number), 0u) << pick.value;
   ClearTextTable();
 }

@@ -80,7 +80,7 @@ TEST_F(VelkorCtlMacrosTest, ListingShowsFoldersBeforeTheirItemsWithIdentifiersAn
   fire.Events[1] = MACROEVENT{0x41, 0, 0};
   WriteMacro("Mac/Games/Fire.mck", fire);
   WriteMacro("Mac/Games/Deep/notes.txt", 0x000102);  // any extension loads; the name drops it
-  tmp_.WriteText("Mac/junk.mck", "not a macro");      // skipped, as the tree skips it
+  tmp_.WriteText("Mac/junk.mck", "not a macro");     // skipped, as the tree skips it
   // Within a folder the tree keeps the order the listing gave; each folder comes before what it
   // holds.
   std::vector<std::string> lines;
@@ -92,7 +92,9 @@ TEST_F(VelkorCtlMacrosTest, ListingShowsFoldersBeforeTheirItemsWithIdentifiersAn
   EXPECT_EQ(sorted, (std::vector<std::string>{"folder\tGames", "folder\tGames\\Deep",
                                               "macro\tGames\\Deep\\notes\t0x000102\t0",
                                               "macro\tGames\\Fire\t0x00ABCD\t2"}));
-  auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  auto at = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) - lines.begin();
+  };
   EXPECT_LT(at("folder\tGames"), at("folder\tGames\\Deep"));
   EXPECT_LT(at("folder\tGames\\Deep"), at("macro\tGames\\Deep\\notes\t0x000102\t0"));
 }
@@ -105,7 +107,8 @@ TEST_F(VelkorCtlMacrosTest, NewMkdirRenameDeleteActOnDiskAtOnce) {
   const StMacro fire = ReadMacro("Mac/Games/Arena/Fire.mck");
   EXPECT_EQ(fire.dwMagicNumber, kMacroMagic);
   EXPECT_EQ(Text(fire), u"Fire");
-  EXPECT_EQ(Listing(), "folder\tGames\nfolder\tGames\\Arena\nmacro\tGames\\Arena\\Fire\t" + IdOf(fire) + "\t0\n");
+  EXPECT_EQ(Listing(),
+            "folder\tGames\nfolder\tGames\\Arena\nmacro\tGames\\Arena\\Fire\t" + IdOf(fire) + "\t0\n");
 
   EXPECT_EQ(Run({"macro", "rename", "Games\\Arena\\Fire", "Blast"}), 0) << err_;
   EXPECT_FALSE(Exists("Mac/Games/Arena/Fire.mck"));

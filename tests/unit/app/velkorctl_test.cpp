@@ -10,8 +10,8 @@
 #include "macro/macro_record.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
-#include "records/profile_record.h"
 #include "profile/profile_store.h"
+#include "records/profile_record.h"
 #include "unit/app/stream_text.h"
 #include "unit/temp_folder.h"
 
@@ -82,7 +82,14 @@ TEST_F(VelkorCtlTest, ListMarksTheStoredCurrentProfileOrElseTheFirst) {
 
 TEST_F(VelkorCtlTest, ReportsPrintsEveryByteOfEachReport) {
   EXPECT_EQ(Run({"reports", "--flags", "2", "--profile", "42", "--appdata", Data()}), 0);
-  std::string led = "0a" "02" "02" "01" "03" "02" + std::string(2 * 36, '0') + "\n";
+  std::string led =
+      "0a"
+      "02"
+      "02"
+      "01"
+      "03"
+      "02" +
+      std::string(2 * 36, '0') + "\n";
   EXPECT_EQ(out_, "10 " + led);
 
   EXPECT_EQ(Run({"reports", "--appdata", Data()}), 0);  // flags 7, mode 2: lighting and matrix
@@ -158,13 +165,25 @@ TEST_F(VelkorCtlTest, RunThatSendsNothingSaysWhatWasSkipped) {
     int group;
     std::vector<std::string> lines;
   } cases[] = {
-      {"0", 2, 0, {"velkorctl: nothing was sent: --flags 0 names no table (1 key matrix, 2 lighting, 4 key colours)"}},
-      {"2", 12, 0, {"velkorctl: lighting skipped: the profile's lighting mode 12 is out of range (0-9)",
-                    "velkorctl: nothing was sent"}},
-      {"4", 3, 7, {"velkorctl: key colours skipped: the profile's game group 7 is out of range (0-4)",
-                   "velkorctl: nothing was sent"}},
-      {"4", 2, 0, {"velkorctl: key colours skipped: they are sent in lighting mode 3 only, the profile's mode is 2",
-                   "velkorctl: nothing was sent"}},
+      {"0",
+       2,
+       0,
+       {"velkorctl: nothing was sent: --flags 0 names no table (1 key matrix, 2 lighting, 4 key colours)"}},
+      {"2",
+       12,
+       0,
+       {"velkorctl: lighting skipped: the profile's lighting mode 12 is out of range (0-9)",
+        "velkorctl: nothing was sent"}},
+      {"4",
+       3,
+       7,
+       {"velkorctl: key colours skipped: the profile's game group 7 is out of range (0-4)",
+        "velkorctl: nothing was sent"}},
+      {"4",
+       2,
+       0,
+       {"velkorctl: key colours skipped: they are sent in lighting mode 3 only, the profile's mode is 2",
+        "velkorctl: nothing was sent"}},
       // Something went: only the out-of-range table is mentioned.
       {"3", 12, 0, {"velkorctl: lighting skipped: the profile's lighting mode 12 is out of range (0-9)"}},
   };

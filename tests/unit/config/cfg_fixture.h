@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "log/log.h"
 #include "config/layout.h"
 #include "config/settings.h"
+#include "log/log.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
 #include "unit/temp_folder.h"

@@ -98,7 +98,8 @@ TEST_F(LayoutFixture, SlotsFollowAcceptedEntriesUpToTheFirstGap) {
   EXPECT_EQ(DefaultKeyEntry(2), &DefaultKeyTable[2]);
   EXPECT_EQ(DefaultKeyEntry(3), nullptr);
   EXPECT_EQ(DefaultKeyEntry(-1), nullptr);
-  const std::vector<Box> expected = {{u"Wrong matrix index value!", u"Warning"}, {u"Data parse error!", u"Error"}};
+  const std::vector<Box> expected = {{u"Wrong matrix index value!", u"Warning"},
+                                     {u"Data parse error!", u"Error"}};
   EXPECT_EQ(boxes_, expected);
 
   // An empty K1 ends the list; the keys of the previous load must not linger, since new
@@ -111,7 +112,8 @@ TEST_F(LayoutFixture, SlotsFollowAcceptedEntriesUpToTheFirstGap) {
 
 TEST_F(LayoutFixture, StopsAfter144AcceptedKeys) {
   std::string keys;
-  for (int i = 1; i <= 150; ++i) keys += "K" + std::to_string(i) + "=0,0,1,1,2,41,0," + std::to_string(i % 144) + "\n";
+  for (int i = 1; i <= 150; ++i)
+    keys += "K" + std::to_string(i) + "=0,0,1,1,2,41,0," + std::to_string(i % 144) + "\n";
   LoadKeys(keys);
   EXPECT_EQ(g_KeyCount, 144);
   EXPECT_EQ(DefaultKeyTable[143].nMatrix, 0);
@@ -163,16 +165,15 @@ const POINT32 kL[] = {{100, 0}, {130, 0}, {130, 20}, {110, 20}, {110, 10}, {100,
 TEST(LayoutHitTest, SlotOrderHalfOpenRectanglesAndThePolygon) {
   KEYINFO keys[4] = {};
   keys[0].rcKey = {0, 0, 20, 10};
-  keys[1].rcKey = {10, 0, 30, 10};    // overlaps slot 0
-  keys[2].rcKey = {100, 0, 130, 20};  // the L's bounding box; drawn as the polygon
-  keys[3].rcKey = {100, 10, 110, 20}; // the notch beside the L's lower leg
+  keys[1].rcKey = {10, 0, 30, 10};     // overlaps slot 0
+  keys[2].rcKey = {100, 0, 130, 20};   // the L's bounding box; drawn as the polygon
+  keys[3].rcKey = {100, 10, 110, 20};  // the notch beside the L's lower leg
   const int n = 7;
   struct Point {
     int x, y, expected;
   } points[] = {
-      {15, 5, 0},   {25, 5, 1},   {0, 0, 0},    {19, 9, 0},   {20, 5, 1},   {30, 5, -1},
-      {5, 10, -1},  {-1, 0, -1},  {100, 0, 2},  {129, 19, 2}, {115, 5, 2},  {105, 15, 3},
-      {130, 5, -1}, {120, 20, -1},
+      {15, 5, 0},  {25, 5, 1},  {0, 0, 0},    {19, 9, 0},  {20, 5, 1},   {30, 5, -1},  {5, 10, -1},
+      {-1, 0, -1}, {100, 0, 2}, {129, 19, 2}, {115, 5, 2}, {105, 15, 3}, {130, 5, -1}, {120, 20, -1},
   };
   for (const Point& p : points)
     EXPECT_EQ(HitTestKeys(keys, 4, 2, kL, n, p.x, p.y), p.expected) << p.x << "," << p.y;
@@ -203,8 +204,7 @@ TEST_F(LayoutFixture, PolygonKeyIsTheLastKeyWithItsMatrixIndex) {
 // The shipped cfg.ini: loads without a message, every key is hit at its centre, and the
 // backslash owns the notch of the L-shaped Enter.
 TEST_F(LayoutFixture, ReferenceKeyboardLoadsCleanly) {
-  std::string root = __FILE__;
-  root.resize(root.rfind("tests/unit/config/"));
+  std::string root = VELKOR_SOURCE_ROOT;
   boxes_.clear();
   ASSERT_TRUE(LoadConfig(u16::FromUtf8(root + "assets/")));
   EXPECT_TRUE(boxes_.empty());
@@ -228,10 +228,10 @@ TEST_F(LayoutFixture, ReferenceKeyboardLoadsCleanly) {
     int matrix;
     uint8_t vk, modifier;
   } fixed[] = {
-      {20, 'W', 0},  {15, 'A', 0},  {21, 'S', 0},  {27, 'D', 0},     {87, 0x0D, 0}, {86, 0xDC, 0},
-      {101, 0x25, 0}, {106, 0x26, 0}, {107, 0x28, 0}, {113, 0x27, 0}, {136, 0x0D, 0},
-      {10, 0, 0x02},  // left Shift
-      {89, 0, 0x10},  // right Ctrl
+      {20, 'W', 0},   {15, 'A', 0},   {21, 'S', 0},   {27, 'D', 0},
+      {87, 0x0D, 0},  {86, 0xDC, 0},  {101, 0x25, 0}, {106, 0x26, 0},
+      {107, 0x28, 0}, {113, 0x27, 0}, {136, 0x0D, 0}, {10, 0, 0x02},  // left Shift
+      {89, 0, 0x10},                                                  // right Ctrl
   };
   for (const auto& f : fixed) {
     ASSERT_NE(slotOfMatrix[f.matrix], -1) << f.matrix;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "log/log.h"
-#include "config/layout.h"
 #include "cfg_fixture.h"
+#include "config/layout.h"
+#include "log/log.h"
 #include "platform/u16.h"
 
 namespace {
@@ -65,7 +65,8 @@ TEST_F(CfgFolderFixture, SettingsValuesDefaultsAndFaults) {
   const uint8_t kDefaultLed[6] = {2, 4, 0, 4, 0, 0};
   auto ledIs = [](const uint8_t* expected) {
     return [expected](const Settings& s) {
-      EXPECT_EQ(std::vector<uint8_t>(s.LEDParam, s.LEDParam + 6), std::vector<uint8_t>(expected, expected + 6));
+      EXPECT_EQ(std::vector<uint8_t>(s.LEDParam, s.LEDParam + 6),
+                std::vector<uint8_t>(expected, expected + 6));
     };
   };
   static const uint8_t kSeven[6] = {1, 2, 3, 4, 5, 6};
@@ -80,7 +81,9 @@ TEST_F(CfgFolderFixture, SettingsValuesDefaultsAndFaults) {
   };
 
   const SettingsCase cases[] = {
-      {"missing file", nullptr, {appdata},
+      {"missing file",
+       nullptr,
+       {appdata},
        [&](const Settings& s) {
          EXPECT_EQ(s.Macro_Opt_X, 350);
          EXPECT_EQ(s.MinDelay, 10);
@@ -104,13 +107,16 @@ TEST_F(CfgFolderFixture, SettingsValuesDefaultsAndFaults) {
       {"five LEDParam numbers", "LEDParam=1,2,3,4,5\n", {led}, ledIs(kDefaultLed)},
       {"blank before a comma", "LEDParam=2 ,4,0,4,0,0\n", {led}, ledIs(kDefaultLed)},
       {"mode beyond nine", "LEDParam=a,1,1,1,1,1\n", {led}, ledIs(kDefaultLed)},
-      {"long and short rectangles", "rcKB=1,2,3,4,5\nrcKeyList=1,2,3\nrcMacroList=1,2,3,4\n", {rect},
+      {"long and short rectangles",
+       "rcKB=1,2,3,4,5\nrcKeyList=1,2,3\nrcMacroList=1,2,3,4\n",
+       {rect},
        [&](const Settings& s) {
          rectEq(s.rcKB, {1, 2, 3, 4});
          rectEq(s.rcKeyList, {190, 76, 320, 326});
          rectEq(s.rcMacroList, {1, 2, 3, 4});
        }},
-      {"colours", "Txt_clr=255,0,0\nBtn_txt_clr_nr=256,0,1\nMenu_txt_clr_ov= 16, 32, 48\nLstBox_bkg_clr=0,128\n",
+      {"colours",
+       "Txt_clr=255,0,0\nBtn_txt_clr_nr=256,0,1\nMenu_txt_clr_ov= 16, 32, 48\nLstBox_bkg_clr=0,128\n",
        {},
        [](const Settings& s) {
          EXPECT_EQ(s.Txt_clr, 0x000000FFu);
@@ -118,26 +124,44 @@ TEST_F(CfgFolderFixture, SettingsValuesDefaultsAndFaults) {
          EXPECT_EQ(s.Menu_txt_clr_ov, 0x00302010u);
          EXPECT_EQ(s.LstBox_bkg_clr, 0x00008000u);  // a missing component is 0
        }},
-      {"key colours never black", "ClrKeyOv=0,0,0\nClrKeyDn=x\nClrKeyHasFunc=0,0,1\n", {},
+      {"key colours never black",
+       "ClrKeyOv=0,0,0\nClrKeyDn=x\nClrKeyHasFunc=0,0,1\n",
+       {},
        [](const Settings& s) {
          EXPECT_EQ(s.ClrKeyOv, 0xFFu);
          EXPECT_EQ(s.ClrKeyDn, 0xFFu);
          EXPECT_EQ(s.ClrKeyHasFunc, 0x00010000u);
        }},
-      {"TrayIcon 0 acts as 2", "TrayIcon=0\n", {},
+      {"TrayIcon 0 acts as 2",
+       "TrayIcon=0\n",
+       {},
        [](const Settings& s) {
          EXPECT_EQ(s.TrayIcon, 0);
          EXPECT_EQ(TrayIconMode(), 2);
        }},
       {"TrayIcon 3", "TrayIcon=3\n", {}, [](const Settings&) { EXPECT_EQ(TrayIconMode(), 3); }},
-      {"empty PSD is absent", "PSD=\n", {},
-       [](const Settings& s) { EXPECT_EQ(std::vector<uint8_t>(s.PSD, s.PSD + 6), std::vector<uint8_t>(6, 0)); }},
-      {"PSD hex and short", "PSD=a1,b2,c3,d4,e5,f6\n", {},
-       [](const Settings& s) { EXPECT_EQ(s.PSD[0], 0xA1); EXPECT_EQ(s.PSD[5], 0xF6); }},
-      {"short PSD", "PSD=1,2,3\n", {psd},
-       [](const Settings& s) { EXPECT_EQ(std::vector<uint8_t>(s.PSD, s.PSD + 6), std::vector<uint8_t>(6, 0)); }},
+      {"empty PSD is absent",
+       "PSD=\n",
+       {},
+       [](const Settings& s) {
+         EXPECT_EQ(std::vector<uint8_t>(s.PSD, s.PSD + 6), std::vector<uint8_t>(6, 0));
+       }},
+      {"PSD hex and short",
+       "PSD=a1,b2,c3,d4,e5,f6\n",
+       {},
+       [](const Settings& s) {
+         EXPECT_EQ(s.PSD[0], 0xA1);
+         EXPECT_EQ(s.PSD[5], 0xF6);
+       }},
+      {"short PSD",
+       "PSD=1,2,3\n",
+       {psd},
+       [](const Settings& s) {
+         EXPECT_EQ(std::vector<uint8_t>(s.PSD, s.PSD + 6), std::vector<uint8_t>(6, 0));
+       }},
       {"integers, 16-bit values and texts",
-       "Suwnd=1\nVID=0x11209\nPID=0x0001\nPop=70000\nMacroHasMsKey=0x7F\nUSBString=\"A product string of 35 characters!\"\n"
+       "Suwnd=1\nVID=0x11209\nPID=0x0001\nPop=70000\nMacroHasMsKey=0x7F\nUSBString=\"A product string of 35 "
+       "characters!\"\n"
        "Gest=-4\n",
        {},
        [](const Settings& s) {
@@ -182,9 +206,9 @@ TEST_F(CfgFolderFixture, ReadsInTableOrderWithTheLogOpenFromDebugOn) {
   Load();
   EXPECT_EQ(g_Debug, 1);
   const std::vector<Box> expected = {
-      {u"Wrong rect num", u"Error"},        {u"APPDATA=NULL", u"Error"},
-      {u"LED Param error", u"Error"},       {u"EnterPt[0]!=EnterPt[Last] ", u"Error"},
-      {u"Psd value error", u"Error"},       {u"Wrong matrix index value!", u"Warning"},
+      {u"Wrong rect num", u"Error"},  {u"APPDATA=NULL", u"Error"},
+      {u"LED Param error", u"Error"}, {u"EnterPt[0]!=EnterPt[Last] ", u"Error"},
+      {u"Psd value error", u"Error"}, {u"Wrong matrix index value!", u"Warning"},
   };
   EXPECT_EQ(boxes_, expected);
   ASSERT_GE(log_.size(), 5u);

@@ -11,11 +11,7 @@
 
 namespace {
 
-std::u16string ShippedTextXml() {
-  std::string here = __FILE__;
-  std::string root = here.substr(0, here.rfind("tests/unit/config/"));
-  return u16::FromUtf8(root + "assets/text.xml");
-}
+std::u16string ShippedTextXml() { return u16::FromUtf8(std::string(VELKOR_SOURCE_ROOT) + "assets/text.xml"); }
 
 bool Load(const std::string& xml) { return LoadTextTableFromBytes(xml.data(), xml.size()); }
 
@@ -66,7 +62,8 @@ TEST_F(TextTableTest, LookupRules) {
   };
   const std::vector<Case> cases = {
       {"first of two duplicates counts",
-       "<config><tc_ok>First</tc_ok><tc_ok>Second</tc_ok></config>", {{"tc_ok", u"First"}}},
+       "<config><tc_ok>First</tc_ok><tc_ok>Second</tc_ok></config>",
+       {{"tc_ok", u"First"}}},
       {"nested config searched when the outer one lacks the key",
        "<config><tc_ok>Outer</tc_ok><config><tc_ok>Inner</tc_ok><tc_exit>Bye</tc_exit>"
        "<config><tc_apply>Deep</tc_apply></config></config></config>",
@@ -74,7 +71,8 @@ TEST_F(TextTableTest, LookupRules) {
       {"only the first nested config is searched",
        "<config><config><tc_ok>A</tc_ok></config><config><tc_exit>B</tc_exit></config></config>",
        {{"tc_ok", u"A"}, {"tc_exit", u""}}},
-      {"names are case-sensitive", "<config><tc_pl>Play</tc_pl><TC_OK>OK</TC_OK></config>",
+      {"names are case-sensitive",
+       "<config><tc_pl>Play</tc_pl><TC_OK>OK</TC_OK></config>",
        {{"tc_PL", u""}, {"tc_ok", u""}}},
       {"a key is not matched by a longer name",
        "<config><tc_msg10>Ten</tc_msg10><tc_page1x>x</tc_page1x></config>",
@@ -85,19 +83,19 @@ TEST_F(TextTableTest, LookupRules) {
       {"CDATA is raw; comments and child elements add nothing",
        "<config><tc_ok>a<![CDATA[&amp;<b>]]><!-- c -->z<i>x</i></tc_ok></config>",
        {{"tc_ok", u"a&amp;<b>z"}}},
-      {"whitespace is kept", "<config><tc_proname>Profile </tc_proname></config>",
+      {"whitespace is kept",
+       "<config><tc_proname>Profile </tc_proname></config>",
        {{"tc_proname", u"Profile "}}},
-      {"empty element", "<config><tc_ok/><tc_exit></tc_exit></config>",
-       {{"tc_ok", u""}, {"tc_exit", u""}}},
+      {"empty element", "<config><tc_ok/><tc_exit></tc_exit></config>", {{"tc_ok", u""}, {"tc_exit", u""}}},
       {"no config element", "<texts><tc_ok>OK</tc_ok></texts>", {{"tc_ok", u""}}},
-      {"config below another top-level element", "<root><config><tc_ok>OK</tc_ok></config></root>",
+      {"config below another top-level element",
+       "<root><config><tc_ok>OK</tc_ok></config></root>",
        {{"tc_ok", u""}}},
       {"flawed document keeps what could be placed",
        "<config><tc_ok>OK</tc_ok><tc_exit>Exit<tc_apply>Apply</tc_apply></config>",
        {{"tc_ok", u"OK"}, {"tc_exit", u""}, {"tc_apply", u"Apply"}}},
       // config itself is never ended: its children move out beside it, so nothing is found
-      {"truncated document", "<config><tc_ok>OK</tc_ok><tc_exit>Ex",
-       {{"tc_ok", u""}, {"tc_exit", u""}}},
+      {"truncated document", "<config><tc_ok>OK</tc_ok><tc_exit>Ex", {{"tc_ok", u""}, {"tc_exit", u""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

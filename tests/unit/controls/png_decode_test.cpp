@@ -107,8 +107,11 @@ Bytes Filter(const std::vector<Bytes>& rows, const std::vector<uint8_t>& filters
     out.push_back(filters[y]);
     for (size_t i = 0; i < row.size(); ++i) {
       const int a = i >= step ? row[i - step] : 0, b = above[i], c = i >= step ? above[i - step] : 0;
-      const int predicted = filters[y] == 1 ? a : filters[y] == 2 ? b : filters[y] == 3 ? (a + b) / 2
-                            : filters[y] == 4 ? Paeth(a, b, c) : 0;
+      const int predicted = filters[y] == 1   ? a
+                            : filters[y] == 2 ? b
+                            : filters[y] == 3 ? (a + b) / 2
+                            : filters[y] == 4 ? Paeth(a, b, c)
+                                              : 0;
       out.push_back(static_cast<uint8_t>(row[i] - predicted));
     }
     above = row;
@@ -123,7 +126,8 @@ const std::vector<Bytes> kRgbRows = {
     {90, 9, 190, 19, 240, 24, 77, 177, 7},
     {255, 255, 255, 0, 0, 0, 255, 0, 255},
     {10, 10, 10, 20, 5, 20, 231, 8, 41},
-    {5, 20, 5, 25, 12, 6, 3, 1, 0},  // Paeth ties at its second pixel: above over upper-left, left over upper-left
+    {5, 20, 5, 25, 12, 6, 3, 1,
+     0},  // Paeth ties at its second pixel: above over upper-left, left over upper-left
 };
 
 std::vector<uint32_t> Opaque(const std::vector<Bytes>& rows) {
@@ -204,9 +208,10 @@ TEST(PngDecode, FormsOtherThanEightBitRgbAndRgbaAreRefused) {
     const char* chunk;
   };
   const Case cases[] = {
-      {"palette", 8, 3, 0, "PLTE"}, {"grey", 8, 0, 0, nullptr},        {"grey alpha", 8, 4, 0, nullptr},
-      {"16-bit", 16, 2, 0, nullptr}, {"interlaced", 8, 2, 1, nullptr}, {"transparent colour", 8, 2, 0, "tRNS"},
-      {"gamma", 8, 2, 0, "gAMA"},     {"unknown critical", 8, 2, 0, "ZZZZ"},
+      {"palette", 8, 3, 0, "PLTE"},     {"grey", 8, 0, 0, nullptr},
+      {"grey alpha", 8, 4, 0, nullptr}, {"16-bit", 16, 2, 0, nullptr},
+      {"interlaced", 8, 2, 1, nullptr}, {"transparent colour", 8, 2, 0, "tRNS"},
+      {"gamma", 8, 2, 0, "gAMA"},       {"unknown critical", 8, 2, 0, "ZZZZ"},
   };
   for (const Case& c : cases) {
     PngFile png = RgbPicture({0, 0, 0, 0, 0, 0});
@@ -268,7 +273,8 @@ TEST(ZlibInflate, FixedAndDynamicHuffmanBlocks) {
                          0x9E, 0x86, 0xE6, 0xFE, 0xD5, 0xD5, 0x17, 0x21, 0xC1, 0x22, 0x73};
   const std::string dynamicText =
       "aabeaaebaaeecaaacaaaababecccdabaaaeabcbccbcabababaabbaaeeabacaabccaaacbbaabaaaaacbbaabbbac";
-  const std::pair<const Bytes*, const std::string*> cases[] = {{&fixed, &fixedText}, {&dynamic, &dynamicText}};
+  const std::pair<const Bytes*, const std::string*> cases[] = {{&fixed, &fixedText},
+                                                               {&dynamic, &dynamicText}};
   for (const auto& c : cases) {
     const Bytes& z = *c.first;
     const std::string& text = *c.second;
@@ -280,7 +286,8 @@ TEST(ZlibInflate, FixedAndDynamicHuffmanBlocks) {
     EXPECT_FALSE(ui::ZlibInflate(z.data(), z.size(), to, out.size() - 1));
     std::string more(text.size() + 1, '\0');
     EXPECT_FALSE(ui::ZlibInflate(z.data(), z.size(), reinterpret_cast<uint8_t*>(&more[0]), more.size()));
-    for (size_t size = 0; size < z.size(); ++size) EXPECT_FALSE(ui::ZlibInflate(z.data(), size, to, out.size()));
+    for (size_t size = 0; size < z.size(); ++size)
+      EXPECT_FALSE(ui::ZlibInflate(z.data(), size, to, out.size()));
   }
 }
 

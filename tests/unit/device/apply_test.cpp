@@ -115,17 +115,18 @@ TEST_F(ApplyTest, FullApplyInModeTwoSkipsColoursAndReportsProgress) {
   EXPECT_EQ(MatrixWord(20), 0x03010002u);  // buffer 1, repeat mode 1, three repeats
   EXPECT_EQ(MatrixWord(6), 0u);            // reference words never reach the keyboard
   const uint8_t* bank = fake.sent[1].bytes.data() + 1;
-  EXPECT_EQ(std::vector<uint8_t>(bank, bank + 7), (std::vector<uint8_t>{0x02, 0x00, 0x04, 0x80, 0x00, 0x06, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(bank, bank + 7),
+            (std::vector<uint8_t>{0x02, 0x00, 0x04, 0x80, 0x00, 0x06, 0}));
   EXPECT_EQ(FindMacroById(0x111)->Macro_Buffer_ID, 0u);
 }
 
 TEST_F(ApplyTest, ColourOnlyInPerKeyModeSendsOneReportForTheGroup) {
   profile->nCurLedMode = 3;
   profile->nCurGameGroup = 4;
-  profile->dwKeyColor[4][0] = 0x0000FF;   // red
-  profile->dwKeyColor[4][143] = 0xFFFF00; // cyan
-  profile->dwKeyColor[4][7] = 0x123456;   // not a keyboard colour: off
-  profile->dwKeyColor[0][1] = 0xFFFFFF;   // another group
+  profile->dwKeyColor[4][0] = 0x0000FF;    // red
+  profile->dwKeyColor[4][143] = 0xFFFF00;  // cyan
+  profile->dwKeyColor[4][7] = 0x123456;    // not a keyboard colour: off
+  profile->dwKeyColor[0][1] = 0xFFFFFF;    // another group
   ASSERT_EQ(Apply(APPLY_COLOR), 1);
   ASSERT_EQ(fake.Commands(), (std::vector<int>{11}));
   const std::vector<uint8_t>& c = fake.sent[0].bytes;
@@ -168,13 +169,13 @@ TEST_F(ApplyTest, MacrosGetBuffersInOrderOfFirstUseAndAreEncodedOnce) {
   SetMacroKey(30, 0xB2);
   SetMacroKey(40, 0xA1);
   ASSERT_EQ(Apply(APPLY_MATRIX), 1);
-  EXPECT_EQ(MatrixWord(5), 0x00020002u);   // buffer 1, mode code 2, no count
+  EXPECT_EQ(MatrixWord(5), 0x00020002u);  // buffer 1, mode code 2, no count
   EXPECT_EQ(MatrixWord(40), 0x00020002u);
   EXPECT_EQ(MatrixWord(30), 0xC8010102u);  // buffer 2, 200 repeats
   const uint8_t* bank = fake.Find(kCmdMacro)->bytes.data() + 1;
-  EXPECT_EQ(bank[2], 0x04);                 // first event of 0xA1 at buffer 1
-  EXPECT_EQ(bank[48 + 5], 0x07);            // second event of 0xB2 (key D) at buffer 2
-  EXPECT_EQ(bank[96 + 2], 0);               // buffer 3 unused
+  EXPECT_EQ(bank[2], 0x04);       // first event of 0xA1 at buffer 1
+  EXPECT_EQ(bank[48 + 5], 0x07);  // second event of 0xB2 (key D) at buffer 2
+  EXPECT_EQ(bank[96 + 2], 0);     // buffer 3 unused
   EXPECT_EQ(std::count(log.begin(), log.end(), "New Assign Buffer_ID= 1"), 1);
   EXPECT_TRUE(Logged("Key[0][40] Set To Macro 0x000000a1, Macro_Buffer_ID=1"));
   for (auto pos = MacroList.GetHeadPosition(); pos; pos = CMyList<StMacro>::Next(pos))
@@ -191,7 +192,7 @@ TEST_F(ApplyTest, BufferNumbersLeftOnRecordsAreHandedOutAfresh) {
   EXPECT_EQ(MatrixWord(5), 0x03010002u);  // buffer 1
   EXPECT_EQ(MatrixWord(6), 0x03010102u);  // buffer 2
   const uint8_t* bank = fake.Find(kCmdMacro)->bytes.data() + 1;
-  EXPECT_NE(bank[2], 0);       // both encoded
+  EXPECT_NE(bank[2], 0);  // both encoded
   EXPECT_NE(bank[48 + 2], 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "New Assign Buffer_ID= 2"), 1);
 }

@@ -100,10 +100,8 @@ class ListenerTest : public DeviceTest {
       }
       const Step& step = steps[next];
       if (step.start.kind == oslink::ReadStart::kCompleted) Fill(buffer, step.report);
-      if (step.start.kind == oslink::ReadStart::kPending)
-        pendingBuffer = buffer;
-      else
-        ++next;
+      if (step.start.kind == oslink::ReadStart::kPending) pendingBuffer = buffer;
+      else ++next;
       return step.start;
     };
     oslink::TestHooks().waitRead = [this](uint32_t, EventRef) {
@@ -157,17 +155,37 @@ TEST_F(ListenerTest, EachWayAReadEndsIsLoggedAndForwardedOrNot) {
     int cancels;
     size_t reads;  // the script's end is one more; a stop ends the loop without it
   } cases[] = {
-      {"at once", {{Start::kCompleted, 5, 0}, noWait, report},
-       {"2 Buffer= 11 22 33 44, NumberOfBytesRead=5"}, true, 0, 2},
-      {"pending, then read", {{Start::kPending, 0, 0}, {Wait::kCompleted, 5, 0}, report},
-       {"Buffer= 11 22 33 44, NumberOfBytesRead=5"}, true, 0, 2},
+      {"at once",
+       {{Start::kCompleted, 5, 0}, noWait, report},
+       {"2 Buffer= 11 22 33 44, NumberOfBytesRead=5"},
+       true,
+       0,
+       2},
+      {"pending, then read",
+       {{Start::kPending, 0, 0}, {Wait::kCompleted, 5, 0}, report},
+       {"Buffer= 11 22 33 44, NumberOfBytesRead=5"},
+       true,
+       0,
+       2},
       {"fails", {{Start::kFailed, 0, 31}, noWait, report}, {}, false, 0, 2},
-      {"pending, then stop", {{Start::kPending, 0, 0}, {Wait::kStopped, 0, 0}, report},
-       {"hObject[1] is signal"}, false, 1, 1},
-      {"pending, wait fails", {{Start::kPending, 0, 0}, {Wait::kWaitFailed, 0, 6}, report},
-       {"GetLastError=6\n"}, false, 1, 2},
+      {"pending, then stop",
+       {{Start::kPending, 0, 0}, {Wait::kStopped, 0, 0}, report},
+       {"hObject[1] is signal"},
+       false,
+       1,
+       1},
+      {"pending, wait fails",
+       {{Start::kPending, 0, 0}, {Wait::kWaitFailed, 0, 6}, report},
+       {"GetLastError=6\n"},
+       false,
+       1,
+       2},
       {"pending, read ends without data",
-       {{Start::kPending, 0, 0}, {Wait::kReadFailed, 0, 1167}, report}, {}, false, 0, 2},
+       {{Start::kPending, 0, 0}, {Wait::kReadFailed, 0, 1167}, report},
+       {},
+       false,
+       0,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,8 +219,7 @@ TEST_F(ListenerTest, EveryReadStartsFromAFreshReportAndShortReadsSayHowMuchCame)
   EXPECT_EQ(logged, (std::vector<std::string>{"2 Buffer= 1 2 3 4, NumberOfBytesRead=5",
                                               "Buffer= ab 0 0 0, NumberOfBytesRead=2"}));
   ASSERT_EQ(started.size(), 3u);
-  for (const std::vector<uint8_t>& buffer : started)
-    EXPECT_EQ(buffer, (std::vector<uint8_t>{7, 0, 0, 0, 0}));
+  for (const std::vector<uint8_t>& buffer : started) EXPECT_EQ(buffer, (std::vector<uint8_t>{7, 0, 0, 0, 0}));
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[0].wParam, 0x04030201u);
   EXPECT_EQ(posts[1].wParam, 0xABu);  // what the earlier report left is gone

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "log/log.h"
 #include "config/layout.h"
 #include "config/settings.h"
 #include "device/os_link.h"
 #include "device/usb_driver.h"
+#include "log/log.h"
 #include "macro/macro_record.h"
 #include "platform/platform.h"
 #include "platform/u16.h"
@@ -39,10 +39,10 @@ struct FakeDevice {
   std::vector<std::u16string> idsAsked;
   std::vector<int32_t> debugValues;
   std::vector<uint32_t> flagValues;
-  int failuresLeft = 0;            // SetFeature fails this many times, then succeeds
+  int failuresLeft = 0;  // SetFeature fails this many times, then succeeds
   bool failAlways = false;
   uint32_t failError = 31;
-  std::vector<SentReport> sent;    // successful sends
+  std::vector<SentReport> sent;  // successful sends
   int attempts = 0;
 
   static FakeDevice*& Current() {
@@ -51,8 +51,8 @@ struct FakeDevice {
   }
 
   static uint32_t LODREX_CALL Open(uint16_t page, uint16_t usage, const char16_t* id,
-                                   LodrexReportFilter filter, uint32_t, uint32_t, int32_t debug,
-                                   uint32_t, uint32_t flags, uint32_t* count) {
+                                   LodrexReportFilter filter, uint32_t, uint32_t, int32_t debug, uint32_t,
+                                   uint32_t flags, uint32_t* count) {
     FakeDevice& d = *Current();
     d.idsAsked.push_back(id);
     d.debugValues.push_back(debug);

@@ -38,11 +38,8 @@ TEST_F(UsbDriverTest, ProductStringIsComparedOnlyWithMatchStr) {
     const char16_t* product;
     int found;
   } cases[] = {
-      {0, u"", u"Something Else", 1},
-      {1, u"", u"gAMING mOUSE", 1},
-      {1, u"", u"Gaming Mouse 2", 0},
-      {1, u"Kbd X", u"KBD x", 1},
-      {1, u"Kbd X", u"Gaming Mouse", 0},
+      {0, u"", u"Something Else", 1}, {1, u"", u"gAMING mOUSE", 1},      {1, u"", u"Gaming Mouse 2", 0},
+      {1, u"Kbd X", u"KBD x", 1},     {1, u"Kbd X", u"Gaming Mouse", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(u16::ToUtf8(c.product));

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "unit/dialogs/picker_fixture.h"
 #include "profile/profile.h"
+#include "unit/dialogs/picker_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "unit/dialogs/picker_fixture.h"
 #include "macro/macro_library.h"
+#include "unit/dialogs/picker_fixture.h"
 #include "unit/macro_files.h"
 
 namespace {
@@ -43,10 +43,20 @@ TEST_F(KeyFunPickerTest, EachModifierKeySetsItsOwnBit) {
     uint32_t vk, data;
     uint8_t bit;
   } cases[] = {
-      {0x11, 0, 0x01},        {0xA2, 0, 0x01},        {0x11, kExtended, 0x10}, {0xA3, 0, 0x10},
-      {0x10, kLeftShiftScan, 0x02}, {0xA0, 0, 0x02}, {0x10, kRightShiftScan, 0x20},
-      {0xA1, 0, 0x20},        {0x12, 0, 0x04},        {0xA4, 0, 0x04},         {0x12, kExtended, 0x40},
-      {0xA5, 0, 0x40},        {0x5B, 0, 0x08},        {0x5C, 0, 0x80},
+      {0x11, 0, 0x01},
+      {0xA2, 0, 0x01},
+      {0x11, kExtended, 0x10},
+      {0xA3, 0, 0x10},
+      {0x10, kLeftShiftScan, 0x02},
+      {0xA0, 0, 0x02},
+      {0x10, kRightShiftScan, 0x20},
+      {0xA1, 0, 0x20},
+      {0x12, 0, 0x04},
+      {0xA4, 0, 0x04},
+      {0x12, kExtended, 0x40},
+      {0xA5, 0, 0x40},
+      {0x5B, 0, 0x08},
+      {0x5C, 0, 0x80},
   };
   for (const auto& c : cases) {
     Open(Busy());
@@ -113,7 +123,7 @@ TEST_F(KeyFunPickerTest, DialogKeysAreCapturedOnlyOnTheCombinationPage) {
   picker.OnTab(kPickPageCombo);
   EXPECT_TRUE(Down(27));
   EXPECT_TRUE(Down(13));
-  EXPECT_TRUE(Down(9));  // Tab: taken, so the focus stays
+  EXPECT_TRUE(Down(9));       // Tab: taken, so the focus stays
   EXPECT_TRUE(Down(0x1234));  // no key code at all: taken and ignored
   EXPECT_EQ(picker.FirstKey(), 27);
   EXPECT_EQ(picker.SecondKey(), 13);
@@ -164,9 +174,8 @@ TEST_F(KeyFunPickerTest, MediaRowsAndOnlyTheirValuesAreTaken) {
   Open(Busy());
   const std::vector<MediaRow>& rows = picker.Media();
   ASSERT_EQ(rows.size(), 12u);
-  const uint32_t order[12] = {0x04000021, 0x04000022, 0x04000025, 0x04000024,
-                              0x04000023, 0x04000028, 0x04000026, 0x04000027,
-                              0x04000030, 0x04000031, 0x04000032, 0x04000034};
+  const uint32_t order[12] = {0x04000021, 0x04000022, 0x04000025, 0x04000024, 0x04000023, 0x04000028,
+                              0x04000026, 0x04000027, 0x04000030, 0x04000031, 0x04000032, 0x04000034};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(rows[i].value, order[i]) << i;
   EXPECT_EQ(std::u16string(rows[6].text), u"Volume up, the long");  // cut to 19 characters
 

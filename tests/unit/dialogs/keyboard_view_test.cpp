@@ -29,8 +29,8 @@ TEST_F(KeyboardViewTest, HitTestTakesTheLowerKeyAndThePolygonOverItsBox) {
   const struct {
     int x, y, key;
   } cases[] = {
-      {0, 0, 0},    {25, 5, 0},  {29, 9, 0},   {30, 5, 1},  {49, 9, 1},  {50, 5, -1}, {5, 10, -1},
-      {89, 29, 2},  {65, 5, 2},  {65, 15, 3},  {69, 29, 3}, {70, 10, 2}, {95, 5, -1}, {-1, 0, -1},
+      {0, 0, 0},   {25, 5, 0}, {29, 9, 0},  {30, 5, 1},  {49, 9, 1},  {50, 5, -1}, {5, 10, -1},
+      {89, 29, 2}, {65, 5, 2}, {65, 15, 3}, {69, 29, 3}, {70, 10, 2}, {95, 5, -1}, {-1, 0, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(view.HitTest(c.x, c.y), c.key) << c.x << "," << c.y;
   // Keys past the count take no part.

@@ -64,10 +64,11 @@ class LedPanelTest : public ::testing::Test {
 };
 
 TEST_F(LedPanelTest, EachModeShowsItsControlsAndListText) {
-  struct Row { int speed, bright, dir, swatches, random, group; } rows[kLedModes] = {
-      {1, 1, 0, 7, 0, 0}, {1, 0, 0, 0, 0, 0}, {0, 1, 0, 7, 0, 0}, {0, 1, 0, 0, 0, 1},
-      {1, 0, 0, 7, 1, 0}, {1, 1, 1, 0, 0, 0}, {1, 0, 0, 7, 1, 0}, {1, 0, 0, 7, 1, 0},
-      {1, 0, 0, 7, 1, 0}, {1, 0, 0, 6, 1, 0}};
+  struct Row {
+    int speed, bright, dir, swatches, random, group;
+  } rows[kLedModes] = {{1, 1, 0, 7, 0, 0}, {1, 0, 0, 0, 0, 0}, {0, 1, 0, 7, 0, 0}, {0, 1, 0, 0, 0, 1},
+                       {1, 0, 0, 7, 1, 0}, {1, 1, 1, 0, 0, 0}, {1, 0, 0, 7, 1, 0}, {1, 0, 0, 7, 1, 0},
+                       {1, 0, 0, 7, 1, 0}, {1, 0, 0, 6, 1, 0}};
   g_Texts.tc_led_mode2 = u"Steady";
   g_Texts.tc_led_mode3 = u"Neon";
   for (uint32_t m = 0; m < kLedModes; ++m) {
@@ -97,10 +98,12 @@ TEST_F(LedPanelTest, CaptionsFollowTheirControls) {
   };
   using T = TextSlots;
   EXPECT_EQ((std::vector<std::u16string T::*>{&T::tc_msg1, &T::tc_adv_str7, &T::tc_msg28}), captions(3));
-  EXPECT_EQ((std::vector<std::u16string T::*>{&T::tc_msg1, &T::tc_adv_str19, &T::tc_adv_str12, &T::tc_adv_str14}),
-            captions(4));
-  EXPECT_EQ((std::vector<std::u16string T::*>{&T::tc_msg1, &T::tc_adv_str7, &T::tc_adv_str19, &T::tc_adv_str13}),
-            captions(5));
+  EXPECT_EQ(
+      (std::vector<std::u16string T::*>{&T::tc_msg1, &T::tc_adv_str19, &T::tc_adv_str12, &T::tc_adv_str14}),
+      captions(4));
+  EXPECT_EQ(
+      (std::vector<std::u16string T::*>{&T::tc_msg1, &T::tc_adv_str7, &T::tc_adv_str19, &T::tc_adv_str13}),
+      captions(5));
   LedLabel one[1];
   EXPECT_EQ(1, LedPanelLabels(panel.State(), one, 1));
 }
@@ -121,7 +124,8 @@ TEST_F(LedPanelTest, EveryCaptionHasALineOfTheFontToItself) {
       EXPECT_GE(r.bottom - r.top, 16) << mode << " " << i;  // a line of the 14-pixel font
       EXPECT_FALSE(overlap(r, modeCombo)) << mode << " " << i;
       EXPECT_FALSE(overlap(r, alwaysOn)) << mode << " " << i;
-      for (int j = i + 1; j < n; ++j) EXPECT_FALSE(overlap(r, labels[j].rect)) << mode << " " << i << " " << j;
+      for (int j = i + 1; j < n; ++j)
+        EXPECT_FALSE(overlap(r, labels[j].rect)) << mode << " " << i << " " << j;
     }
   }
   // "Keyboard lighting" and longer translations fit on the one line beside the box.

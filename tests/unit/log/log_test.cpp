@@ -166,10 +166,10 @@ TEST_F(LogTest, ProfileDumpGoesToTheDebuggerOnly) {
   record.LedParam[3] = LEDPARAM{4, 1, 5, 0, 6, 1};
   record.nCurGameGroup = 4;
   DumpProfileSettings(&record);
-  EXPECT_EQ(debugger, (std::vector<std::string>{
-                          "-------------Cfg---------------", "nCurLedMode= 3 (GaoShou)",
-                          "    nSpeed=0x4, nDirect=0x1, nLight=0x5, nColor=0x6, bRandomColor=0x1",
-                          "nCurGameGroup= 4"}));
+  EXPECT_EQ(debugger,
+            (std::vector<std::string>{"-------------Cfg---------------", "nCurLedMode= 3 (GaoShou)",
+                                      "    nSpeed=0x4, nDirect=0x1, nLight=0x5, nColor=0x6, bRandomColor=0x1",
+                                      "nCurGameGroup= 4"}));
   EXPECT_EQ(FileText(), "");
 }
 

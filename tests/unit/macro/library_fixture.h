@@ -22,13 +22,13 @@
 
 class ScriptedUi : public MacroUi {
  public:
-  std::deque<std::u16string> texts;    // answers to AskText, in order; none left: Cancel
-  std::deque<uint32_t> numbers;        // answers to AskNumber
-  std::deque<CapturedKey> keys;        // answers to AskKey
-  std::deque<std::u16string> paths;    // answers to the file and folder dialogs
+  std::deque<std::u16string> texts;  // answers to AskText, in order; none left: Cancel
+  std::deque<uint32_t> numbers;      // answers to AskNumber
+  std::deque<CapturedKey> keys;      // answers to AskKey
+  std::deque<std::u16string> paths;  // answers to the file and folder dialogs
   bool confirm = true;
-  std::vector<std::u16string> shown;   // every message, in order
-  std::u16string proposedFile;         // what the save dialog was offered
+  std::vector<std::u16string> shown;  // every message, in order
+  std::u16string proposedFile;        // what the save dialog was offered
 
   void ShowMessage(const std::u16string& text) override { shown.push_back(text); }
   bool Confirm(const std::u16string& text) override {
@@ -45,7 +45,7 @@ class ScriptedUi : public MacroUi {
   bool AskOpenPath(std::u16string* path) override { return Take(paths, path); }
   bool ChooseFolder(std::u16string* path) override { return Take(paths, path); }
   void SetBusy(bool on) override { busy.push_back(on); }
-  std::vector<bool> busy;              // every change of the wait cursor
+  std::vector<bool> busy;  // every change of the wait cursor
 
  private:
   template <typename T>

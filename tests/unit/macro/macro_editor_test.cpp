@@ -15,7 +15,9 @@ constexpr MacroEventItem D(uint32_t ms) { return {kEventDelay, ms}; }
 
 // A packed record's field as a value: gtest would bind a reference to a misaligned address.
 template <typename T>
-T Field(T value) { return value; }
+T Field(T value) {
+  return value;
+}
 
 class MacroEditorTest : public LibraryFixture {
  protected:
@@ -86,8 +88,8 @@ TEST_F(MacroEditorTest, RecordingStopsGrowingAtTheSizeLimitUntilStartedAgain) {
 }
 
 TEST_F(MacroEditorTest, KeyMessagesAreCapturedOnlyWhileRecording) {
-  EXPECT_TRUE(editor_.PreTranslateKey(false, 0x0D, 0, 0));   // Enter would close the dialog
-  EXPECT_TRUE(editor_.PreTranslateKey(true, 0x70, 0, 0));    // F1
+  EXPECT_TRUE(editor_.PreTranslateKey(false, 0x0D, 0, 0));  // Enter would close the dialog
+  EXPECT_TRUE(editor_.PreTranslateKey(true, 0x70, 0, 0));   // F1
   EXPECT_FALSE(editor_.PreTranslateKey(false, kA, 0, 0));
   EXPECT_TRUE(editor_.Events().empty());
 
@@ -159,7 +161,8 @@ TEST(MacroEventListTest, StoringGivesEachEventTheDelayAfterIt) {
 
 TEST_F(MacroEditorTest, AStoredMacroShowsItsFirstSixteenEventsAndSavesThose) {
   StMacro* fire = editor_.CurrentMacro();
-  for (int i = 0; i < 30; ++i) fire->Events[i] = {static_cast<uint16_t>(kA + i % 20), static_cast<uint16_t>(i % 2 == 0), 40};
+  for (int i = 0; i < 30; ++i)
+    fire->Events[i] = {static_cast<uint16_t>(kA + i % 20), static_cast<uint16_t>(i % 2 == 0), 40};
   fire->dwLoopMode = 1;
   SelectFire();
   EXPECT_EQ(editor_.Events().size(), 32u);  // 16 events and the delay after each

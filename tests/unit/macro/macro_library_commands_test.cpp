@@ -57,11 +57,11 @@ TEST_F(LibraryCommandsTest, NamesTakenOrUnwritableAreRefusedAndNothingChanges) {
     std::u16string typed;
     const char16_t* message;
   } cases[] = {
-      {u"fire", u"taken"},      {u" FIRE ", u"taken"},     {u"\u00E4pfel", u"taken"},  // äpfel
-      {u"   ", u"bad name"},    {u"a/b", u"bad name"},     {u"a:b", u"bad name"},
-      {u"x\x01y", u"bad name"},  {u"what?", u"bad name"},   {std::u16string(300, u'n'), u"bad name"},
-      {u"..", u"bad name"},     {u".", u"bad name"},       {u"a..", u"bad name"},
-      {u"CON", u"bad name"},    {u"nul.mck", u"bad name"}, {u"Com3", u"bad name"},
+      {u"fire", u"taken"},        {u" FIRE ", u"taken"},     {u"\u00E4pfel", u"taken"},  // äpfel
+      {u"   ", u"bad name"},      {u"a/b", u"bad name"},     {u"a:b", u"bad name"},
+      {u"x\x01y", u"bad name"},   {u"what?", u"bad name"},   {std::u16string(300, u'n'), u"bad name"},
+      {u"..", u"bad name"},       {u".", u"bad name"},       {u"a..", u"bad name"},
+      {u"CON", u"bad name"},      {u"nul.mck", u"bad name"}, {u"Com3", u"bad name"},
       {u"lpt1.txt", u"bad name"},
   };
   for (const Case& c : cases) {
@@ -157,7 +157,8 @@ TEST_F(LibraryCommandsTest, FilesSharingAnIdentifierEachGetARecordOfTheirOwnOnce
   Load();  // the editor opened again
   EXPECT_EQ(MacroList.GetCount(), 3u);
   size_t i = 0;
-  for (const char* f : {"Mac/Fire.mck", "Mac/Fire copy.mck", "Mac/Jump.mck"}) EXPECT_EQ(tmp_.Read(f), before[i++]) << f;
+  for (const char* f : {"Mac/Fire.mck", "Mac/Fire copy.mck", "Mac/Jump.mck"})
+    EXPECT_EQ(tmp_.Read(f), before[i++]) << f;
   std::vector<plat::DirEntry> entries;
   plat::ListDirectory(AppData() + u"Mac", entries);
   EXPECT_EQ(entries.size(), 3u);
@@ -208,7 +209,8 @@ TEST_F(LibraryCommandsTest, AFolderRenameThatWouldPushANestedPathPastTheLimitIsR
 }
 
 TEST_F(LibraryCommandsTest, TheLibraryHoldsAtMostTwoThousandMacros) {
-  for (uint32_t i = 0; i < static_cast<uint32_t>(kMacroLibraryMax); ++i) AppendMacroCopy(Record(0x100000 + i));
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kMacroLibraryMax); ++i)
+    AppendMacroCopy(Record(0x100000 + i));
   ui_.texts = {u"One more"};
   EXPECT_EQ(lib_.NewMacro(), MacroLibraryCommands::Outcome::None);
   EXPECT_EQ(ui_.shown, std::vector<std::u16string>{u"The number of macro is up to the maximum"});

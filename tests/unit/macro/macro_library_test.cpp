@@ -19,7 +19,7 @@ class MacroLibraryLoadTest : public ::testing::Test {
     MacroList.RemoveAll();
     std::memset(&g_Settings, 0, sizeof g_Settings);
     Write("Mac/Fire.mck", 0x101);
-    Write("Mac/notes.txt", 0x102);            // any extension counts
+    Write("Mac/notes.txt", 0x102);  // any extension counts
     Write("Mac/Games/Combo.mck", 0x201);
     Write("Mac/Games/Deep/Inner.mck", 0x202);
     Write("Mac/.hidden/Skip.mck", 0x301);
@@ -27,9 +27,7 @@ class MacroLibraryLoadTest : public ::testing::Test {
     std::vector<uint8_t> shortFile(833, 0x28);
     tmp_.Write("Mac/short.mck", shortFile);
   }
-  void TearDown() override {
-    MacroList.RemoveAll();
-  }
+  void TearDown() override { MacroList.RemoveAll(); }
 
   void Write(const std::string& name, uint32_t id) {
     StMacro m;

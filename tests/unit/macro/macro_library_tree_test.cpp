@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +20,7 @@ class MacroLibraryTreeTest : public LibraryFixture {
   static std::vector<std::string> Items(MacroTreeModel& tree) {
     std::vector<std::string> out;
     std::function<void(const MacroNode*, const std::string&)> walk = [&](const MacroNode* n,
-                                                                        const std::string& at) {
+                                                                         const std::string& at) {
       for (const auto& c : n->children) {
         std::string name = at + u16::ToUtf8(c->text) + (c->IsFolder() ? "/" : "");
         out.push_back(name + (c->imagePath.empty() ? "" : "*"));
@@ -40,8 +40,7 @@ class MacroLibraryTreeTest : public LibraryFixture {
     std::vector<plat::DirEntry> entries;
     size_t n = 0;
     if (!plat::ListDirectory(tmp_.U16Path(rel), entries)) return 0;
-    for (const auto& e : entries)
-      n += e.isDirectory ? FilesUnder(rel + "/" + u16::ToUtf8(e.name)) : 1;
+    for (const auto& e : entries) n += e.isDirectory ? FilesUnder(rel + "/" + u16::ToUtf8(e.name)) : 1;
     return n;
   }
 };
@@ -61,9 +60,9 @@ TEST_F(MacroLibraryTreeTest, TheTreeMirrorsTheFoldersAndTheirIcons) {
 
   MacroTreeModel tree;
   LoadMacroLibrary(AppData(), &tree, true);
-  EXPECT_EQ(Items(tree), (std::vector<std::string>{
-                             "1/", "1/2/", "1/2/3/", "1/2/3/4/", "1/2/3/4/5/", "1/2/3/4/5/6/",
-                             "Fire", "Games/*", "Games/Combo", "Plain/", "Plain/X", "a.b", "notes"}));
+  EXPECT_EQ(Items(tree), (std::vector<std::string>{"1/", "1/2/", "1/2/3/", "1/2/3/4/", "1/2/3/4/5/",
+                                                   "1/2/3/4/5/6/", "Fire", "Games/*", "Games/Combo", "Plain/",
+                                                   "Plain/X", "a.b", "notes"}));
   EXPECT_NE(FindMacroById(0x401), nullptr);
   EXPECT_EQ(FindMacroById(0x302), nullptr);  // behind a link
   EXPECT_EQ(MacroList.GetCount(), 6u);
@@ -78,8 +77,9 @@ TEST_F(MacroLibraryTreeTest, TheTreeMirrorsTheFoldersAndTheirIcons) {
 
 TEST_F(MacroLibraryTreeTest, LoadingAgainLeavesTheMacroListAsLongAsBefore) {
   for (int i = 0; i < 200; ++i)
-    WriteMacro("Mac/" + std::to_string(i % 4) + "/" + std::to_string(i % 3) + "/m" + std::to_string(i) + ".mck",
-               0x1000u + static_cast<uint32_t>(i));
+    WriteMacro(
+        "Mac/" + std::to_string(i % 4) + "/" + std::to_string(i % 3) + "/m" + std::to_string(i) + ".mck",
+        0x1000u + static_cast<uint32_t>(i));
   LoadMacroLibrary(AppData(), true);  // start-up
   ASSERT_EQ(MacroList.GetCount(), 200u);
   FindMacroById(0x1005)->wLoopCount = 7;  // changed in memory since
@@ -129,14 +129,16 @@ TEST_F(MacroLibraryTreeTest, AFileIsReadAgainOnlyWhenItChangedOrItsRecordLeftThe
 
 TEST_F(MacroLibraryTreeTest, TwoThousandMacrosInNestedFoldersLoadAndFlushQuickly) {
   for (int i = 0; i < 2000; ++i)
-    WriteMacro("Mac/G" + std::to_string(i % 10) + "/S" + std::to_string(i % 7) + "/m" + std::to_string(i) + ".mck",
-               0x10000u + static_cast<uint32_t>(i));
+    WriteMacro(
+        "Mac/G" + std::to_string(i % 10) + "/S" + std::to_string(i % 7) + "/m" + std::to_string(i) + ".mck",
+        0x10000u + static_cast<uint32_t>(i));
   MacroTreeModel tree;
   const auto start = std::chrono::steady_clock::now();
   LoadMacroLibrary(AppData(), &tree, true);
   LoadMacroLibrary(AppData(), &tree, true);  // the second load must not search the list per file
   FlushMacroTree(&tree, nullptr, AppData());
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(MacroList.GetCount(), 2000u);
   RecordProperty("load_ms", static_cast<int>(ms));
   std::printf("two loads and a flush of 2000 macros: %lld ms\n", static_cast<long long>(ms));
@@ -170,7 +172,9 @@ TEST_F(MacroLibraryTreeTest, AFailedFlushLeavesTheOldFileWholeAndTheMacroChanged
     std::function<void()> fail, mend;
   } cases[] = {
       {"the write fails",
-       [] { plat::TestHooks().failWrite = [](const std::u16string&) { return uint32_t{plat::kErrDiskFull}; }; },
+       [] {
+         plat::TestHooks().failWrite = [](const std::u16string&) { return uint32_t{plat::kErrDiskFull}; };
+       },
        [] { plat::TestHooks().failWrite = nullptr; }},
       {"the file is read-only", [&] { ASSERT_EQ(::chmod(file.c_str(), 0444), 0); },
        [&] { ASSERT_EQ(::chmod(file.c_str(), 0644), 0); }},
@@ -232,11 +236,14 @@ TEST(MacroTreeModelTest, InsertRulesAndWalkOrder) {
   EXPECT_EQ(tree.FindChild(f, u"m"), m);
 
   std::vector<std::u16string> order;
-  tree.Walk(tree.Root(), [&](MacroNode* n) {
-    order.push_back(n->text);
-    return false;
-  }, true);
-  EXPECT_EQ(order.front(), u"M");       // a folder's contents come before the folder
+  tree.Walk(
+      tree.Root(),
+      [&](MacroNode* n) {
+        order.push_back(n->text);
+        return false;
+      },
+      true);
+  EXPECT_EQ(order.front(), u"M");  // a folder's contents come before the folder
   EXPECT_EQ(order.back(), u"F0");
   EXPECT_EQ(order.size(), tree.Count());
 

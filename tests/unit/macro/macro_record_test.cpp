@@ -31,8 +31,7 @@ class MacroTest : public ::testing::Test {
       t.milliseconds = static_cast<uint16_t>(clock_++);
       return t;
     };
-    plat::TestHooks().messageBox = [this](const std::u16string& text, const std::u16string& title,
-                                          uint32_t) {
+    plat::TestHooks().messageBox = [this](const std::u16string& text, const std::u16string& title, uint32_t) {
       shown_.push_back({text, title});
       return plat::kIdOk;
     };
@@ -104,7 +103,8 @@ TEST_F(MacroTest, EncodingRotatesEachByteAndRoundTrips) {
   for (size_t i = 0; i < sizeof(m); ++i) raw[i] = static_cast<uint8_t>(i * 37 + 11);
   m.dwMagicNumber = kMacroMagic;
   std::vector<uint8_t> file = Encoded(m);
-  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 4), (std::vector<uint8_t>{0x28, 0x22, 0xFE, 0xBE}));
+  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 4),
+            (std::vector<uint8_t>{0x28, 0x22, 0xFE, 0xBE}));
   // 0x01 stored as 0x40, 0x80 as 0x20, 0x03 as 0xC0.
   m.dwDirtyFlags = 0x00038001;
   file = Encoded(m);
@@ -130,8 +130,8 @@ TEST_F(MacroTest, MouseCodesNeedTheirMaskBit) {
     uint32_t mask;
     bool unsupported;
   } cases[] = {
-      {240, 0x01, false}, {241, 0x01, true},  {241, 0x02, false}, {246, 0x40, false},
-      {246, 0x3F, true},  {65, 0x00, false},  {239, 0x00, false}, {247, 0x00, false},
+      {240, 0x01, false}, {241, 0x01, true}, {241, 0x02, false}, {246, 0x40, false},
+      {246, 0x3F, true},  {65, 0x00, false}, {239, 0x00, false}, {247, 0x00, false},
   };
   for (const Case& c : cases) {
     StMacro m = Record({{65, 1, 10}, {c.code, 1, 0}});
@@ -228,7 +228,8 @@ TEST_F(MacroTest, WritingClearsTheDirtyBitsFirst) {
   std::vector<uint8_t> file;
   ASSERT_TRUE(plat::ReadWholeFile(path, file));
   ASSERT_EQ(file.size(), kMacroRecordBytes);
-  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 4), (std::vector<uint8_t>{0x28, 0x22, 0xFE, 0xBE}));
+  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 4),
+            (std::vector<uint8_t>{0x28, 0x22, 0xFE, 0xBE}));
   StMacro back;
   ASSERT_EQ(ReadMacroFile(path, MacroReadMode::LibraryScan, 0, &back), MacroReadResult::Ok);
   EXPECT_EQ(std::memcmp(&back, &m, sizeof(m)), 0);

@@ -19,7 +19,8 @@ class MacroScanTest : public LibraryFixture {
   // Every item as "Folder/Name" (folders end in '/'), in the order shown.
   static std::vector<std::string> Shown(const MacroTreeModel& tree) {
     std::vector<std::string> out;
-    std::function<void(const MacroNode*, const std::string&)> walk = [&](const MacroNode* n, const std::string& at) {
+    std::function<void(const MacroNode*, const std::string&)> walk = [&](const MacroNode* n,
+                                                                         const std::string& at) {
       for (const auto& c : n->children) {
         const std::string name = at + u16::ToUtf8(c->text) + (c->IsFolder() ? "/" : "");
         out.push_back(name);

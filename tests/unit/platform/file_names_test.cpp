@@ -40,17 +40,16 @@ TEST(FileNames, EachNameTheSystemWouldNotKeepAsGivenIsRefusedForItsReason) {
       {u"lpt\u00B9", FileNameFault::DeviceName},
       {u"CONOUT$", FileNameFault::DeviceName},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(plat::CheckFileName(c.name), c.fault) << u16::ToUtf8(c.name);
+  for (const Case& c : cases) EXPECT_EQ(plat::CheckFileName(c.name), c.fault) << u16::ToUtf8(c.name);
 }
 
 TEST(FileNames, NamesFromFilesAreMadeStorable) {
   struct Case {
     std::u16string in, out;
     size_t max;
-  } cases[] = {{u"Combo", u"Combo", 39},      {u"a/b:c", u"a_b_c", 39},   {u"  Mr. ", u"Mr", 39},
-               {u"..", u"Macro", 39},         {u"", u"Macro", 39},        {u"CON", u"CON_", 39},
-               {u"nul.txt", u"nul_.txt", 39}, {u"Com1 ", u"Com1_", 39},   {u"xxxxxx", u"xxxx", 4},
+  } cases[] = {{u"Combo", u"Combo", 39},      {u"a/b:c", u"a_b_c", 39}, {u"  Mr. ", u"Mr", 39},
+               {u"..", u"Macro", 39},         {u"", u"Macro", 39},      {u"CON", u"CON_", 39},
+               {u"nul.txt", u"nul_.txt", 39}, {u"Com1 ", u"Com1_", 39}, {u"xxxxxx", u"xxxx", 4},
                {u"LPT1", u"Macr", 4}};  // no room for the '_': the fallback
   for (const Case& c : cases) {
     const std::u16string out = plat::MakeUsableFileName(c.in, u"Macro", c.max);
@@ -81,12 +80,18 @@ TEST(FileNames, OnlyPathsStrictlyInsideAFolderAndOfUsableNamesCount) {
   struct Case {
     std::u16string path;
     bool inside;
-  } cases[] = {{u"C:\\Data\\Mac\\Games", true},         {u"c:\\data\\MAC\\Games\\Fire.mck", true},
-               {u"C:\\Data\\Mac", false},               {u"C:\\Data\\Mac\\", false},
-               {u"C:\\Data\\Mac\\..", false},           {u"C:\\Data\\Mac\\.", false},
-               {u"C:\\Data\\Mac\\..\\..\\x", false},    {u"C:\\Data\\Mac\\Games.", false},
-               {u"C:\\Data\\Mac\\CON", false},          {u"C:\\Data\\Macro\\a", false},
-               {u"C:\\Data\\Mac\\a\\\\b", false},       {u"C:\\Data", false}};
+  } cases[] = {{u"C:\\Data\\Mac\\Games", true},
+               {u"c:\\data\\MAC\\Games\\Fire.mck", true},
+               {u"C:\\Data\\Mac", false},
+               {u"C:\\Data\\Mac\\", false},
+               {u"C:\\Data\\Mac\\..", false},
+               {u"C:\\Data\\Mac\\.", false},
+               {u"C:\\Data\\Mac\\..\\..\\x", false},
+               {u"C:\\Data\\Mac\\Games.", false},
+               {u"C:\\Data\\Mac\\CON", false},
+               {u"C:\\Data\\Macro\\a", false},
+               {u"C:\\Data\\Mac\\a\\\\b", false},
+               {u"C:\\Data", false}};
   for (const Case& c : cases) EXPECT_EQ(plat::IsStrictlyInside(c.path, mac), c.inside) << u16::ToUtf8(c.path);
 }
 

@@ -23,7 +23,9 @@ TEST(U16Format, ConversionsAsTheWidePrintfFamily) {
 TEST(U16Utf8, RoundTripsAndReplacesInvalidBytes) {
   const std::u16string text = u"K\u00e9y \u20ac \U0001F3AE";
   EXPECT_EQ(u16::FromUtf8(u16::ToUtf8(text)), text);
-  EXPECT_EQ(u16::FromUtf8("a\xff" "b\xc3"), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(u16::FromUtf8("a\xff"
+                          "b\xc3"),
+            u"a\uFFFDb\uFFFD");
   EXPECT_EQ(u16::FromUtf8("\xc0\xaf"), u"\uFFFD\uFFFD");  // overlong
 }
 

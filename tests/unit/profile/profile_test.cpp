@@ -68,8 +68,8 @@ TEST_F(ProfileFixture, NewProfileMatchesTheRecordFormatByteForByte) {
   Put32(e, 4, 0xDB5EFF);  // 13 << 20 | 45 << 14 | 30 << 8 | (511 & 0xFF)
   const uint8_t name[] = {'G', 0, 'a', 0, 'm', 0, 'e', 0};
   std::memcpy(&e[528], name, sizeof name);
-  const uint8_t key0[36] = {0xA0, 0, 0, 2, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0,
-                            15,   0, 0, 0, 0, 0, 0, 0, 0, 0x41};
+  const uint8_t key0[36] = {0xA0, 0, 0, 2, 1, 0,  0, 0, 2, 0, 0, 0, 3, 0, 0,
+                            0,    4, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0x41};
   const uint8_t key1[36] = {38, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20};
   std::memcpy(&e[612], key0, 36);
   std::memcpy(&e[648], key1, 36);
@@ -85,14 +85,16 @@ TEST_F(ProfileFixture, NewProfileMatchesTheRecordFormatByteForByte) {
   for (int g = 0; g < 5; ++g) e[5922 + g] = 1;
   const std::vector<std::vector<int>> red = {
       {12, 15, 20, 21, 27, 101, 106, 107, 113},
-      {8, 10, 11, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25, 26, 27, 30, 31, 32, 37, 39, 40, 41, 103, 104, 109, 110},
+      {8,  10, 11, 13, 14, 15, 17, 18, 19, 20,  21,  24,  25,
+       26, 27, 30, 31, 32, 37, 39, 40, 41, 103, 104, 109, 110},
       {10, 11, 13, 14, 15, 19, 20, 21, 25, 26, 27, 28, 31, 32, 33, 34, 37, 38, 39, 43, 49},
       {13, 14, 15, 19, 20, 21, 25, 26, 27, 31, 32, 33, 37, 43, 49},
       {10, 11, 15, 17, 20, 21, 27, 32, 101, 106, 107, 113},
   };
   for (int g = 0; g < 5; ++g)
     for (int pos : red[g]) Put32(e, 5928 + (g * 144 + pos) * 4, 0xFF);
-  const uint8_t spare[20] = {0, 0xB0, 0x2D, 0, 0, 0xB0, 0x2E, 0, 0, 0xB0, 0x25, 0, 0, 0xB0, 0x27, 0, 0x50, 0x02, 0, 0};
+  const uint8_t spare[20] = {0,    0xB0, 0x2D, 0,    0,    0xB0, 0x2E, 0,    0, 0xB0,
+                             0x25, 0,    0,    0xB0, 0x27, 0,    0x50, 0x02, 0, 0};
   std::memcpy(&e[8836], spare, sizeof spare);
 
   const uint8_t* got = reinterpret_cast<const uint8_t*>(record.get());
