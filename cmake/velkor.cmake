@@ -10,6 +10,9 @@ if(WIN32)
   if(MINGW)
     # No MinGW runtime DLLs beside the binaries.
     add_link_options(-static -static-libgcc -static-libstdc++)
+    # Sections at page boundaries in the file, as the system maps them: Wine reads the sections
+    # of an image aligned otherwise into private memory, about 1.5 MB of Velkor and its DLLs.
+    add_link_options(-Wl,--file-alignment,4096)
   endif()
 else()
   option(VELKOR_SANITIZE "Build the native tests with AddressSanitizer and UBSan" ON)

@@ -99,6 +99,9 @@ def main():
     parser.add_argument("--rounds", type=int, default=5, help="processes of each kind, alternating")
     parser.add_argument("--runs", type=int, default=5, help="openings per process")
     parser.add_argument("--parts", action="store_true", help="also time the pieces of a picker's opening")
+    parser.add_argument("--growth", type=int, default=0, metavar="N",
+                        help="only: N rounds of the picker, the editor, a message box and an apply in one process, "
+                             "and what the process holds after the first and the last")
     args = parser.parse_args()
 
     program = h.DIST / "demo"
@@ -108,6 +111,9 @@ def main():
     common = [win_path(program), win_path(app_data)]
     print(f"load average before: {Path('/proc/loadavg').read_text().strip()}")
 
+    if args.growth:
+        print(run([dialogs, "growth", *common, args.growth]).strip())
+        return 0
     if args.parts:
         print(run([dialogs, "parts", *common]).strip())
 

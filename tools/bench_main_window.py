@@ -2,8 +2,9 @@
 """Measures the main window under Wine against a bare Win32 program (the e2e probe's `bare`
 window of the same size with the same 1.3 s timer):
 
-  start-up   launch to the window mapped on the X display, the two alternating in one run; with a
-             stored profile set, or with none (--first-run)
+  start-up   launch to the window mapped on the X display, and to its whole picture on the screen
+             (the screen's pixels where the window lies as they are once it has settled), the two
+             alternating in one run; with a stored profile set, or with none (--first-run)
   idle       CPU time over a period, Velkor hidden in the tray (TrayIcon 3, a linked profile, so the
              game watch looks at the processes every tick) vs bare
   memory     private memory (RssAnon + VmSwap of the Wine process: the pages of its own that no
@@ -11,7 +12,8 @@ window of the same size with the same 1.3 s timer):
              process asks GetProcessMemoryInfo for another's PrivateUsage) of Velkor after the main window
              and the macro editor were shown and the window went to the tray (TrayIcon 3), and of
              Velkor started with /tray and never shown, each beside the bare program in one Wine;
-             --steps prints it after every step of the way
+             --steps prints it after every step of the way; also the time from a tray opening to
+             the window's whole picture on the screen
   tick       one game-watch tick (process listing and match), with the processes unchanged since the
              last tick and with a full listing, from the Wine test's figures, with the processes Wine
              runs and again with --extra-processes more
@@ -47,6 +49,16 @@ def wait_mapped(title, timeout=120):
             return True
         time.sleep(0.02)
     raise RuntimeError(f"{title} never mapped")
+
+
+def wait_painted(rect, picture, start, timeout=60):
+    """Seconds from `start` to the screen showing `picture` at `rect`; each grab takes a few tens
+    of milliseconds, which bounds how finely this measures."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if h.alike(h.grab(rect), picture):
+            return time.monotonic() - start
+    raise RuntimeError("the window's picture never came")
 
 
 def start_velkor(folder):
@@ -87,7 +99,17 @@ def bench_startup(runs, first_run):
     folder.set_option("TrayIcon", "2")
     if not first_run:
         stored_profiles(folder)
-    velkor, bare = [], []
+    # The pictures the screen shows once each has settled, from a start that is not counted.
+    proc = start_velkor(folder)
+    wait_mapped(h.TITLE)
+    velkor_look = h.settled_picture(h.TITLE)
+    size = h.window_state()
+    end(proc, h.TITLE)
+    proc = start_bare(size["w"], size["h"])
+    wait_mapped(BARE_TITLE)
+    bare_look = h.settled_picture(BARE_TITLE)
+    end(proc, BARE_TITLE)
+    velkor, bare, velkor_painted, bare_painted = [], [], [], []
     for _ in range(runs):
         if first_run:
             h.fresh_user_files()
@@ -95,16 +117,20 @@ def bench_startup(runs, first_run):
         proc = start_velkor(folder)
         wait_mapped(h.TITLE)
         velkor.append(time.monotonic() - t)
-        size = h.window_state()
+        velkor_painted.append(wait_painted(*velkor_look, t))
         end(proc, h.TITLE)
         t = time.monotonic()
         proc = start_bare(size["w"], size["h"])
         wait_mapped(BARE_TITLE)
         bare.append(time.monotonic() - t)
+        bare_painted.append(wait_painted(*bare_look, t))
         end(proc, BARE_TITLE)
     v, b = statistics.median(velkor), statistics.median(bare)
-    print(f"start-up{' (first run)' if first_run else ''}: Velkor median {v:.2f}s {['%.2f' % x for x in velkor]}, "
-          f"bare median {b:.2f}s {['%.2f' % x for x in bare]}, ratio {v / b:.2f}")
+    vp, bp = statistics.median(velkor_painted), statistics.median(bare_painted)
+    runs_of = lambda xs: ['%.2f' % x for x in xs]
+    print(f"start-up{' (first run)' if first_run else ''}: mapped: Velkor median {v:.2f}s {runs_of(velkor)}, "
+          f"bare median {b:.2f}s {runs_of(bare)}, ratio {v / b:.2f}; whole picture on the screen: Velkor median "
+          f"{vp:.2f}s {runs_of(velkor_painted)}, bare median {bp:.2f}s {runs_of(bare_painted)}, ratio {vp / bp:.2f}")
 
 
 def stored_profiles(folder):
@@ -203,10 +229,20 @@ def bench_memory(steps):
         mw.click_child(EDITOR_EXIT, EDITOR)
         h.wait_until(lambda: h.window_state(EDITOR).get("found") == 0, 30, "the editor to close")
         print_step("macro editor closed", settled_memory(proc.pid), steps)
+        look = h.settled_picture(h.TITLE)
         mw.click_child(mw.CANCEL)
         mw.wait_visible(False)
         used = settled_memory(proc.pid)
         print_step("in the tray", used, steps)
+        # Shown again from the tray: the pictures it gave back are made anew.
+        shown = []
+        for _ in range(3):
+            t = time.monotonic()
+            h.probe("post", h.TITLE, str(mw.WM_TRAY_NOTIFY), "0", str(mw.TRAY_OPEN))
+            shown.append(wait_painted(*look, t))
+            print_step("shown again", settled_memory(proc.pid), steps)
+            mw.click_child(mw.CANCEL)
+            mw.wait_visible(False)
         end(proc, h.TITLE)
         proc = subprocess.Popen([h.WINE, str(folder.file("Velkor.exe")), "/tray"], cwd=folder.path, env=h.wine_env(),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -215,6 +251,9 @@ def bench_memory(steps):
         time.sleep(3)  # whatever it does at start-up, done
         never = settled_memory(proc.pid)
         print_step("started with /tray, never shown", never, steps)
+        t = time.monotonic()
+        h.probe("post", h.TITLE, str(mw.WM_TRAY_NOTIFY), "0", str(mw.TRAY_OPEN))
+        first_shown = wait_painted(*look, t)
         end(proc, h.TITLE)
         b = settled_memory(bare.pid)
     finally:
@@ -225,7 +264,8 @@ def bench_memory(steps):
                 p.wait()
     print(f"memory: bare {mb(b['private']):.2f} MB; Velkor in the tray after use {mb(used['private']):.2f} MB "
           f"(+{mb(used['private'] - b['private']):.2f}), started with /tray {mb(never['private']):.2f} MB "
-          f"(+{mb(never['private'] - b['private']):.2f})")
+          f"(+{mb(never['private'] - b['private']):.2f}); from a tray opening to the whole picture on the screen "
+          f"{['%.2f' % x for x in shown]} s, the first after /tray {first_shown:.2f} s")
 
 
 def run_tick_test():

@@ -81,7 +81,8 @@ bool CVelkorApp::InitInstance() {
   // The common controls are loaded with the first tool tip (controls/common_controls_win.h).
   gdiplusStarted_ = host_.StartGdiplus();
   g_ProgramFolder = plat::ProgramFolder();
-  if (gdiplusStarted_) host_.PrefetchSkin();
+  // Started at log-in nothing waits for the window: its pictures are made at the first showing.
+  if (gdiplusStarted_ && !startInTray_) host_.PrefetchSkin();
   LoadTextTable(g_ProgramFolder + u"text" + u".xml");
 
   if (!LoadConfig(g_ProgramFolder)) {

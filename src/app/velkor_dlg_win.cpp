@@ -167,6 +167,8 @@ bool CVelkorDlg::OnInitDialog() {
   m_driver.FindDev();
   // Without a keyboard (and Suwnd 0) the program ends; the window never shows.
   if (!m_presenter.Start()) m_shown = false;
+  // Started in the tray: nothing is painted until the first showing makes the pictures again.
+  if (!IsVisible()) ui::ReleaseWindowPictures(hwnd());
   return true;
 }
 
@@ -543,6 +545,7 @@ bool CVelkorDlg::IsVisible() const { return IsWindowVisible(hwnd()) != FALSE; }
 
 void CVelkorDlg::ShowWindow() {
   m_shown = true;
+  ui::RestoreWindowPictures(hwnd());
   ::ShowWindow(hwnd(), IsIconic(hwnd()) ? SW_RESTORE : SW_SHOW);
   BringForward();
   // The picker opens only from a shown window; decoding for it earlier would hold its pictures
@@ -562,6 +565,7 @@ void CVelkorDlg::HideWindow() {
   // showing decodes them again.
   m_prefetch.Stop();
   ui::ForgetDecodedSkins();
+  ui::ReleaseWindowPictures(hwnd());
 }
 
 void CVelkorDlg::PostClose() { PostMessageW(hwnd(), WM_CLOSE, 0, 0); }

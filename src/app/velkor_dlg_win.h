@@ -59,6 +59,11 @@ class CVelkorDlg : public ui::WindowBase, private MainView, private LedPanelMenu
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void ReleasePictures() override {
+    ui::ReleaseImages({&m_background});
+    m_buffer.Free();
+  }
+  void RestorePictures() override { ui::RestoreImages({&m_background}); }
   bool PreTranslateMessage(MSG& msg) override;
 
  private:

@@ -20,6 +20,7 @@ class CColorBtnDlg : public ui::WindowBase {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void ReleasePictures() override { m_buffer.Free(); }
 
  private:
   void MakeBrushes();

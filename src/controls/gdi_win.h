@@ -182,6 +182,11 @@ class OffscreenBuffer {
     }
     return m_context.dc();
   }
+  // Gives the bitmap back; the next Begin makes it again.
+  void Free() {
+    m_context.Free();
+    m_capacityWidth = m_capacityHeight = 0;
+  }
   void Present(HDC screen, int x = 0, int y = 0) const {
     if (m_context.dc()) BitBlt(screen, x, y, m_width, m_height, m_context.dc(), 0, 0, SRCCOPY);
   }

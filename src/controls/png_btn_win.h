@@ -92,6 +92,13 @@ class CPngBtn : public ui::WindowBase {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void ReleasePictures() override {
+    ui::ReleaseImages({&m_normal, &m_hover, &m_down, &m_disabled, &m_icon, &m_background});
+    m_buffer.Free();
+  }
+  void RestorePictures() override {
+    ui::RestoreImages({&m_normal, &m_hover, &m_down, &m_disabled, &m_icon, &m_background});
+  }
 
  private:
   void OnPaint();

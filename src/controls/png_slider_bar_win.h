@@ -42,6 +42,11 @@ class CPngSliderBar : public ui::WindowBase {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void ReleasePictures() override {
+    ui::ReleaseImages({&m_track, &m_background});
+    m_buffer.Free();
+  }
+  void RestorePictures() override { ui::RestoreImages({&m_track, &m_background}); }
 
  private:
   void OnPaint();

@@ -30,6 +30,11 @@ class CPngSlider : public ui::WindowBase {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void ReleasePictures() override {
+    ui::ReleaseImages({&m_image});
+    m_buffer.Free();
+  }
+  void RestorePictures() override { ui::RestoreImages({&m_image}); }
 
  private:
   void OnPaint();

@@ -111,6 +111,11 @@ SkinImage& SkinImage::operator=(SkinImage&& other) noexcept {
     std::swap(m_pixels, other.m_pixels);
     std::swap(m_width, other.m_width);
     std::swap(m_height, other.m_height);
+    std::swap(m_path, other.m_path);
+    std::swap(m_shared, other.m_shared);
+    std::swap(m_cropSource, other.m_cropSource);
+    std::swap(m_cropPart, other.m_cropPart);
+    std::swap(m_released, other.m_released);
   }
   return *this;
 }
@@ -119,6 +124,27 @@ void SkinImage::Reset() {
   m_context.Free();
   m_pixels = nullptr;
   m_width = m_height = 0;
+  m_path.clear();
+  m_shared = false;
+  m_cropSource = nullptr;
+  m_released = false;
+}
+
+void SkinImage::Release() {
+  if (!m_pixels || (m_path.empty() && !m_cropSource)) return;
+  m_context.Free();
+  m_pixels = nullptr;
+  m_released = true;
+}
+
+bool SkinImage::Restore() {
+  if (!m_released) return !empty();
+  // Each load starts with a Reset, which forgets the recipe: keep it aside.
+  const std::wstring path = m_path;
+  const SkinImage* source = m_cropSource;
+  const RECT part = m_cropPart;
+  if (!path.empty()) return m_shared ? LoadShared(path) : Load(path);
+  return CropFrom(*source, part);
 }
 
 bool SkinImage::Allocate(int width, int height) {
@@ -141,6 +167,7 @@ bool SkinImage::Load(const std::wstring& path) {
     return false;
   }
   GdiFlush();
+  m_path = path;
   return true;
 }
 
@@ -151,7 +178,18 @@ bool SkinImage::LoadShared(const std::wstring& path) {
     Reset();
     return false;
   }
-  return CopyPixels(picture->pixels.data(), picture->width, picture->height);
+  if (!CopyPixels(picture->pixels.data(), picture->width, picture->height)) return false;
+  m_path = path;
+  m_shared = true;
+  return true;
+}
+
+void ReleaseImages(std::initializer_list<SkinImage*> images) {
+  for (SkinImage* image : images) image->Release();
+}
+
+void RestoreImages(std::initializer_list<SkinImage*> images) {
+  for (SkinImage* image : images) image->Restore();
 }
 
 bool SkinImage::LoadSkin(const std::u16string& name) { return LoadShared(SkinPath(name)); }
@@ -166,7 +204,7 @@ bool SkinImage::CropFrom(const SkinImage& source, const RECT& part) {
   Reset();
   const int width = part.right - part.left;
   const int height = part.bottom - part.top;
-  if (source.empty() || width <= 0 || height <= 0 || part.left < 0 || part.top < 0 ||
+  if (!source.m_pixels || width <= 0 || height <= 0 || part.left < 0 || part.top < 0 ||
       part.right > source.m_width || part.bottom > source.m_height)
     return false;
   if (!Allocate(width, height)) return false;
@@ -174,13 +212,15 @@ bool SkinImage::CropFrom(const SkinImage& source, const RECT& part) {
     std::memcpy(m_pixels + static_cast<size_t>(row) * width,
                 source.m_pixels + static_cast<size_t>(part.top + row) * source.m_width + part.left,
                 static_cast<size_t>(width) * 4);
+  m_cropSource = &source;
+  m_cropPart = part;
   return true;
 }
 
 void SkinImage::DecodeShared(const std::wstring& path) { Decoded(path); }
 
 uint32_t SkinImage::StraightPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  if (!m_pixels || x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
   const uint32_t p = m_pixels[static_cast<size_t>(y) * m_width + x];
   const uint32_t a = p >> 24;
   if (a == 0 || a == 255) return a == 0 ? 0 : p;
@@ -196,7 +236,7 @@ void SkinImage::Draw(HDC dc, int x, int y) const {
 void SkinImage::Draw(HDC dc, const RECT& target) const { Draw(dc, target, RECT{0, 0, m_width, m_height}); }
 
 void SkinImage::Draw(HDC dc, const RECT& target, const RECT& source) const {
-  if (empty() || !dc) return;
+  if (!m_pixels || !dc) return;
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   AlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
              m_context.dc(), source.left, source.top, source.right - source.left, source.bottom - source.top,

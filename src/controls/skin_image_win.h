@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ class SkinImage {
   // not wholly inside the source.
   bool CropFrom(const SkinImage& source, const RECT& part);
   void Reset();
+  // Lets go of the bitmap but remembers how it was made (its file, or its part of another image,
+  // which must then outlive it), keeping its size: for a window that is hidden. Restore makes it
+  // again, from a source restored first; false when that fails (the image is then empty).
+  void Release();
+  bool Restore();
+  bool released() const { return m_released; }
 
   int width() const { return m_width; }
   int height() const { return m_height; }
@@ -64,7 +71,17 @@ class SkinImage {
   uint32_t* m_pixels = nullptr;
   int m_width = 0;
   int m_height = 0;
+  // How the picture was made, for Restore.
+  std::wstring m_path;
+  bool m_shared = false;
+  const SkinImage* m_cropSource = nullptr;
+  RECT m_cropPart{};
+  bool m_released = false;
 };
+
+// Release or Restore of each image in the order given: sources before the images cut from them.
+void ReleaseImages(std::initializer_list<SkinImage*> images);
+void RestoreImages(std::initializer_list<SkinImage*> images);
 
 // A skin picture as decoded once per process: the pixels only, never GDI objects (a bitmap can be
 // selected into one context at a time and a context used by one thread at a time, so every image

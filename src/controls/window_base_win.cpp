@@ -84,6 +84,25 @@ LRESULT WindowBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool WindowBase::PreTranslateMessage(MSG&) { return false; }
 
+namespace {
+
+template <class Visit>
+void VisitTree(HWND root, Visit visit) {
+  if (WindowBase* self = WindowBase::FromHandle(root)) visit(*self);
+  for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    VisitTree(child, visit);
+}
+
+}  // namespace
+
+void ReleaseWindowPictures(HWND root) {
+  VisitTree(root, [](WindowBase& window) { window.ReleasePictures(); });
+}
+
+void RestoreWindowPictures(HWND root) {
+  VisitTree(root, [](WindowBase& window) { window.RestorePictures(); });
+}
+
 LRESULT CALLBACK WindowBase::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // This procedure serves only our classes, so the slot is there (zero until WM_NCCREATE).
   auto* self = reinterpret_cast<WindowBase*>(GetWindowLongPtrW(hwnd, kSelfSlot));

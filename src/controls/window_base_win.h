@@ -43,6 +43,12 @@ class WindowBase {
   // parent hands it on with RunClickOf.
   void OnClick(std::function<void()> handler) { m_onClick = std::move(handler); }
 
+  // What only painting needs (pictures, off-screen buffers): let go while the window is hidden,
+  // made again before it shows. ReleaseWindowPictures and RestoreWindowPictures call these for a
+  // window and everything inside it.
+  virtual void ReleasePictures() {}
+  virtual void RestorePictures() {}
+
  protected:
   // Runs the click handler of `control` when it is a child of this window with one; false for
   // any other window, null included.
@@ -79,6 +85,10 @@ bool PreTranslate(MSG& msg, HWND top);
 // A left press on a window's background (client point in lParam) moves the window as a press on
 // a caption would: skinned windows have no caption.
 void DragByBackground(HWND hwnd, LPARAM clientPoint);
+// ReleasePictures / RestorePictures for `root` and every window of ours inside it, each before
+// the windows inside it: a child cuts its background from its parent's picture.
+void ReleaseWindowPictures(HWND root);
+void RestoreWindowPictures(HWND root);
 // Whether a window has a non-client area (a border, caption, scroll bar or edge) to paint.
 bool HasFrame(HWND hwnd);
 // The first top-level window of the calling thread whose class is `className` (any case), or null.

@@ -44,6 +44,11 @@ class CKBColorDlg : public ui::WindowBase {
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void ReleasePictures() override {
+    ui::ReleaseImages({&m_keys, &m_background});
+    m_buffer.Free();
+  }
+  void RestorePictures() override { ui::RestoreImages({&m_keys, &m_background}); }
 
  private:
   void OnPaint();

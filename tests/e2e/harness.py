@@ -193,6 +193,39 @@ def screenshot(name):
     return out
 
 
+def grab(rect):
+    """The screen's pixels inside `rect` (x, y, w, h), 8-bit RGB."""
+    x, y, w, h = rect
+    out = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"],
+                         env=wine_env(), capture_output=True, timeout=60)
+    return out.stdout
+
+
+def alike(a, b):
+    """Whether two grabs show the same picture, one pixel in 61 looked at: a pointer or caret
+    may differ, a part not yet painted differs everywhere it lies."""
+    if not a or len(a) != len(b):
+        return False
+    step = 61 * 3
+    looked = max(1, len(a) // step)
+    differing = sum(1 for i in range(0, len(a) - 2, step) if a[i:i + 3] != b[i:i + 3])
+    return differing <= looked // 200
+
+
+def settled_picture(title=TITLE):
+    """The window's rectangle and its picture once two grabs a second apart agree."""
+    state = window_state(title)
+    rect = (state["x"], state["y"], state["w"], state["h"])
+    last = grab(rect)
+    for _ in range(30):
+        time.sleep(1)
+        now = grab(rect)
+        if alike(now, last):
+            return rect, now
+        last = now
+    return rect, last
+
+
 def fresh_user_files():
     """Removes Log.txt from the desktop and Velkor's application-data folders."""
     log = desktop() / "Log.txt"

@@ -72,15 +72,27 @@ def test_without_tray_ok_hides_and_a_second_copy_brings_it_back_and_cancel_ends(
         app.kill()
 
 
-def test_tray_and_window_cancel_hides():
+def test_tray_and_window_cancel_hides_and_the_window_comes_back_whole():
+    """A hidden window holds no pictures: shown again, or shown first after a start in the
+    tray, it makes them anew and looks as a window that never hid."""
     h.fresh_user_files()
     app = mw.start(folder_with("tray-3", TrayIcon=3))
     try:
+        rect, look = h.settled_picture()
         mw.click_child(mw.CANCEL)
         mw.wait_visible(False)
         assert app.proc.poll() is None
         mw.post(mw.WM_TRAY_NOTIFY, 0, mw.TRAY_OPEN)
         mw.wait_visible(True)
+        h.wait_until(lambda: h.alike(h.grab(rect), look), 20, "the window's whole picture again")
+        assert mw.close(app) == 0
+    finally:
+        app.kill()
+    app = mw.start(folder_with("tray-1-look", TrayIcon=1), visible=False)
+    try:
+        mw.post(mw.WM_TRAY_NOTIFY, 0, mw.TRAY_OPEN)
+        mw.wait_visible(True)
+        h.wait_until(lambda: h.alike(h.grab(rect), look), 20, "the whole picture of a window started in the tray")
         assert mw.close(app) == 0
     finally:
         app.kill()
@@ -117,5 +129,5 @@ def test_two_keyboards_are_refused_and_nothing_is_sent():
 if __name__ == "__main__":
     sys.exit(h.run_tests([test_tray_only_starts_hidden_and_opens_from_the_tray,
                           test_without_tray_ok_hides_and_a_second_copy_brings_it_back_and_cancel_ends,
-                          test_tray_and_window_cancel_hides, test_no_keyboard_with_suwnd_off_says_so_and_ends,
+                          test_tray_and_window_cancel_hides_and_the_window_comes_back_whole, test_no_keyboard_with_suwnd_off_says_so_and_ends,
                           test_two_keyboards_are_refused_and_nothing_is_sent]))

@@ -46,6 +46,47 @@ TEST(SkinImageShared, AFileThatCouldNotBeReadIsTriedAgain) {
   EXPECT_EQ(Colour(image), kSecond);
 }
 
+// A hidden window lets go of its bitmaps and makes them again from the same recipe: its file, or
+// its part of another image, which has to be back first.
+TEST(SkinImageRelease, ReleasedImagesKeepTheirSizeAndComeBackFromWhereTheyWereMade) {
+  skintest::Gdiplus gdiplus;
+  skintest::ProgramFolder folder;
+  folder.Picture(L"bg.bmp", 8, 6, kFirst);
+  ui::SkinImage background, part, never;
+  ASSERT_TRUE(background.LoadSkin(u"bg.bmp"));
+  ASSERT_TRUE(part.CropFrom(background, RECT{2, 2, 6, 5}));
+  ui::ReleaseImages({&background, &part, &never});
+  EXPECT_EQ(background.bitmap(), nullptr);
+  EXPECT_EQ(part.bitmap(), nullptr);
+  EXPECT_EQ(background.width(), 8);
+  EXPECT_EQ(part.height(), 3);
+  EXPECT_EQ(Colour(background), 0u);
+  EXPECT_FALSE(never.released());
+
+  ui::RestoreImages({&background, &part, &never});
+  EXPECT_EQ(Colour(background), kFirst);
+  EXPECT_EQ(part.width(), 4);
+  EXPECT_EQ(Colour(part), kFirst);
+  EXPECT_TRUE(never.empty());
+  // Restored twice is restored once.
+  const HBITMAP bitmap = part.bitmap();
+  EXPECT_TRUE(part.Restore());
+  EXPECT_EQ(part.bitmap(), bitmap);
+}
+
+TEST(SkinImageRelease, APartRestoredBeforeItsSourceIsEmpty) {
+  skintest::Gdiplus gdiplus;
+  skintest::ProgramFolder folder;
+  folder.Picture(L"bg.bmp", 8, 6, kFirst);
+  ui::SkinImage background, part;
+  ASSERT_TRUE(background.LoadSkin(u"bg.bmp"));
+  ASSERT_TRUE(part.CropFrom(background, RECT{0, 0, 4, 4}));
+  ui::ReleaseImages({&background, &part});
+  EXPECT_FALSE(part.Restore());
+  EXPECT_TRUE(part.empty());
+  EXPECT_FALSE(part.released());
+}
+
 // Loads copy what a prefetch decoded, waiting for a picture still under way rather than decoding
 // it a second time.
 TEST(SkinImageShared, LoadsTakeWhatAPrefetchDecodedUntilItIsForgotten) {

@@ -13,6 +13,10 @@
 //       load   RunMacroDlg until the editor is painted with every macro in its tree
 //   bench_dialogs parts <program folder> <app-data folder>
 //       what the picker's opening is made of, each piece on its own
+//   bench_dialogs growth <program folder> <app-data folder> <runs>
+//       the picker, the macro editor and a message box opened and closed, and a whole apply,
+//       `runs` times each: private memory, handles, GDI and user objects after
+//       the first round and after the last (the program folder's Lodrex.dll gets the applies)
 //
 // MacroList is loaded first as start-up loads it, and the picker's pictures are prefetched as the
 // main window does; with `cold` MacroList is emptied before each opening, so every file is read
@@ -20,23 +24,28 @@
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bench_clock_win.h"
 #include "config/folders.h"
 #include "config/settings.h"
 #include "config/text_table.h"
 #include "controls/menu_library.h"
+#include "controls/msg_box_win.h"
 #include "controls/png_btn_win.h"
 #include "controls/skin_image_win.h"
 #include "controls/skin_prefetch_win.h"
 #include "controls/tree_ctrl_win.h"
 #include "controls/window_base_win.h"
 #include "dialogs/key_edit.h"
+#include "device/apply.h"
+#include "device/usb_driver.h"
 #include "dialogs/key_fun_pick_win.h"
 #include "dialogs/macro_editor_win.h"
 #include "macro/macro_library.h"
@@ -339,11 +348,150 @@ void BenchParts(HWND parent) {
   });
 }
 
+// What a leak would show in: counted inside the process, where the system answers for it.
+struct Holdings {
+  double privateMb = 0;
+  DWORD handles = 0;
+  DWORD gdi = 0;
+  DWORD user = 0;
+};
+
+// Under Wine GetGuiResources answers 0; its handle table then answers for handles given by index
+// alone, so the live objects are counted one index at a time.
+DWORD CountGdiObjects() {
+  if (const DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return n;
+  DWORD n = 0;
+  for (uintptr_t index = 1; index < 0x10000; ++index)
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index))) ++n;
+  return n;
+}
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
+  ++*reinterpret_cast<DWORD*>(count);
+  EnumChildWindows(window, CountWindow, count);
+  return TRUE;
+}
+
+// Under Wine, whose GetGuiResources answers 0, the thread's windows and their children.
+DWORD CountUserObjects() {
+  if (const DWORD n = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)) return n;
+  DWORD n = 0;
+  EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&n));
+  return n;
+}
+
+// Under Wine, which answers 0 for PrivateUsage, the process's own pages that no file backs, as
+// its host system counts them (RssAnon + VmSwap).
+double WinePrivateMb() {
+  FILE* status = std::fopen("Z:\\proc\\self\\status", "r");
+  if (!status) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    unsigned long value = 0;
+    if (std::sscanf(line, "RssAnon: %lu", &value) == 1 || std::sscanf(line, "VmSwap: %lu", &value) == 1) kb += value;
+  }
+  std::fclose(status);
+  return kb / 1024;
+}
+
+// Under Wine, which answers 0 for GetProcessHandleCount, the system's handle list for this process.
+DWORD CountHandles() {
+  DWORD n = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &n) && n) return n;
+  struct Entry {
+    ULONG process;
+    BYTE type, flags;
+    USHORT handle;
+    void* object;
+    ACCESS_MASK access;
+  };
+  using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return 0;
+  std::vector<BYTE> buffer(1 << 20);
+  ULONG needed = 0;
+  constexpr ULONG kSystemHandleInformation = 16;
+  while (query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) != 0) {
+    if (buffer.size() >= (64u << 20)) return 0;
+    buffer.resize(buffer.size() * 2);
+  }
+  const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
+  const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
+  for (ULONG i = 0; i < count; ++i)
+    if (entries[i].process == GetCurrentProcessId()) ++n;
+  return n;
+}
+
+Holdings Measure() {
+  Holdings h;
+  PROCESS_MEMORY_COUNTERS_EX memory = {};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+    h.privateMb = static_cast<double>(memory.PrivateUsage) / (1 << 20);
+  if (h.privateMb == 0) h.privateMb = WinePrivateMb();
+  h.handles = CountHandles();
+  h.gdi = CountGdiObjects();
+  h.user = CountUserObjects();
+  return h;
+}
+
+void PrintHoldings(const char* when, const Holdings& h) {
+  std::printf("%s: private %.2f MB, handles %lu, GDI objects %lu, user objects %lu\n", when, h.privateMb,
+              static_cast<unsigned long>(h.handles), static_cast<unsigned long>(h.gdi),
+              static_cast<unsigned long>(h.user));
+  std::fflush(stdout);
+}
+
+// Closes the window of `className` once it is up and painted.
+void CloseWhenPainted(PaintWatch& watch, const wchar_t* className) {
+  watch.Arm(className, [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); });
+}
+
+void BenchGrowth(HWND parent, int runs) {
+  PaintWatch watch;
+  BenchHost host(parent);
+  PROFILEINFO* profile = new PROFILEINFO();
+  CUSBDriver driver;
+  BindDeviceLibraryFrom(&driver, parent, g_ProgramFolder + u"Lodrex.dll");
+  driver.FindDev();
+  std::printf("keyboard %s\n", driver.m_hMatrix.load() ? "found: the applies reach it" : "not found: the applies fail");
+  auto round = [&] {
+    CloseWhenPainted(watch, kPickerClass);
+    EditKeyFromPicker(profile, 16, g_AppDataFolder, host);
+    Pump();
+    // The editor shows what it has at once and reads the rest on a thread: closed once it is in.
+    watch.Arm(kMacroDlgClass, [](HWND editor) { PostMessageW(editor, WM_CLOSE, 0, 0); }, LibraryIn);
+    RunMacroDlg(parent);
+    Pump();
+    CloseWhenPainted(watch, L"VelkorMsgDlg");
+    ShowNotice(parent, u"Growth");
+    Pump();
+    TryApplySetting(nullptr, &driver, profile, 0, APPLY_MATRIX | APPLY_LED | APPLY_COLOR);
+    Pump();
+  };
+  round();
+  const Holdings first = Measure();
+  PrintHoldings("after the first round", first);
+  for (int run = 1; run < runs; ++run) round();
+  // What the last round let go of on other threads (a reading thread ending) is given time to go.
+  for (const double until = NowMs() + 1000; NowMs() < until; Sleep(20)) Pump();
+  const Holdings last = Measure();
+  PrintHoldings("after the last round", last);
+  std::printf("growth over %d rounds: private %+.2f MB, handles %+ld, GDI objects %+ld, user objects %+ld\n", runs - 1,
+              last.privateMb - first.privateMb, static_cast<long>(last.handles) - static_cast<long>(first.handles),
+              static_cast<long>(last.gdi) - static_cast<long>(first.gdi),
+              static_cast<long>(last.user) - static_cast<long>(first.user));
+  UnbindDeviceLibrary();
+  delete profile;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_dialogs picker|editor|parts PROGRAM_FOLDER APPDATA_FOLDER [RUNS] [cold|timeline]\n");
+    std::fprintf(stderr, "usage: bench_dialogs picker|editor|parts|growth PROGRAM_FOLDER APPDATA_FOLDER [RUNS] [cold|timeline]\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -377,6 +525,7 @@ int main(int argc, char** argv) {
   if (mode == "picker") BenchPicker(parent, runs, argc > 5 && std::string(argv[5]) == "timeline", cold);
   else if (mode == "editor") BenchEditor(parent, runs, cold);
   else if (mode == "parts") BenchParts(parent);
+  else if (mode == "growth") BenchGrowth(parent, runs);
   DestroyWindow(parent);
   MacroList.RemoveAll();
   Gdiplus::GdiplusShutdown(token);
